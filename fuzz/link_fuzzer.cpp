@@ -20,7 +20,7 @@ int hex_value(char c) {
 }
 
 // A URL path decoded as a browser decodes it: %XX becomes the byte, any other
-// '%' stays.
+// '%' stays (and the link must hold none).
 std::string decoded(const std::string& link) {
   std::string out;
   for (std::size_t i = 0; i < link.size(); ++i) {
@@ -58,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(byte >= 0x20, "no byte below 0x20 in the link");
     check(byte < 0x80, "no byte outside ASCII in the link");
     check(c != '#' && c != '?' && c != '\\' && c != ':', "no # ? \\ : in the link");
+  }
+  for (std::size_t at = link.find('%'); at != std::string::npos; at = link.find('%', at + 1)) {
+    const auto upper_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    check(at + 2 < link.size() && upper_hex(link[at + 1]) && upper_hex(link[at + 2]),
+          "every % in the link begins % and two upper-case hex digits");
   }
   check(link.empty() || link[0] != ' ', "the link does not start with a space");
 

@@ -17,13 +17,8 @@ namespace {
 // The stream lives until the end of the run, so the buffer is static.
 char page_buffer[4096];
 
-// Longest name a directory search hands over (the 260-byte field less its NUL).
-constexpr std::size_t longest_name = 259;
-
-bool is_hex_digit(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
-}
+// Longest name a directory search hands over (765 bytes of UTF-8 on Windows).
+constexpr std::size_t longest_name = 765;
 
 bool is_alphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -79,28 +74,21 @@ bool needs_escape(const char* name, std::size_t i) {
       return i == 0;
     case '&':  // &amp; and its kind would be decoded by the HTML parser
       return starts_character_reference(name + i + 1);
-    case '%':  // %XX would be decoded
-      return is_hex_digit(static_cast<unsigned char>(name[i + 1])) &&
-             is_hex_digit(static_cast<unsigned char>(name[i + 2]));
+    case '%':  // %XX would be decoded, and a lone '%' is refused by web servers
+      return true;
     default:
       return c < 0x20;  // control bytes are dropped
   }
 }
 
-// Whether the byte at name[i] goes into the link as it is.
+// Whether the byte at name[i] goes into the link as it is. A byte outside
+// ASCII never does: the page declares no character set, so a browser guesses
+// one, and for a page of few names it often guesses wrong (a page opened from
+// the disk read "café" as "cafÃ©"). Escaped, the link names the very bytes of
+// the file whatever the guess, and browsers and web servers read %XX as UTF-8
+// where they need characters, as Windows does.
 bool kept(const char* name, std::size_t i) {
-  if (static_cast<unsigned char>(name[i]) < 0x80) return !needs_escape(name, i);
-#ifdef _WIN32
-  // Names are in the system's ANSI code page, which the browser reading the
-  // page on Windows takes it to be in: every byte stays as it is.
-  return true;
-#else
-  // The page declares no character set, so a browser guesses one, and for a
-  // page of few names it often guesses wrong (a page opened from the disk
-  // read "café" as "cafÃ©"). Escaped, the link names the very bytes of the
-  // file whatever the guess.
-  return false;
-#endif
+  return static_cast<unsigned char>(name[i]) < 0x80 && !needs_escape(name, i);
 }
 
 }  // namespace

@@ -57,11 +57,15 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
       {"Party #3.jpg", "Party %233.jpg"},
       {"my%20photo.jpg", "my%2520photo.jpg"},
       {"%aF.jpg", "%25aF.jpg"},
-      {"%%41.jpg", "%%2541.jpg"},
-      {"100%.jpg", "100%.jpg"},
-      {"50%x1.jpg", "50%x1.jpg"},
-      {"%4.jpg", "%4.jpg"},
-      {"%s%n%d.jpg", "%s%n%d.jpg"},
+      {"%%41.jpg", "%25%2541.jpg"},
+      {"100%.jpg", "100%25.jpg"},
+      {"50% off.jpg", "50%25 off.jpg"},
+      {"50%x1.jpg", "50%25x1.jpg"},
+      {"%4.jpg", "%254.jpg"},
+      {"%zz.jpg", "%25zz.jpg"},
+      {"ends%", "ends%25"},
+      {"%", "%25"},
+      {"%s%n%d.jpg", "%25s%25n%25d.jpg"},
       {"say \"cheese\".jpg", "say %22cheese%22.jpg"},
       {"\" onerror=\"alert(1).jpg", "%22 onerror=%22alert(1).jpg"},
       {"photo:1.jpg", "photo%3A1.jpg"},
@@ -108,34 +112,28 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
   EXPECT_EQ(page(), expected);
 }
 
-// Bytes outside ASCII: Windows names are in the ANSI code page and stay as
-// they are; elsewhere each is escaped, UTF-8 or not, so that the link does
-// not depend on the character set a browser guesses for the page.
-TEST_F(PageWriterTest, BytesOutsideAsciiAreEscapedExceptOnWindows) {
+// Bytes outside ASCII are escaped on every system, UTF-8 or not, so that
+// the link does not depend on the character set a browser guesses for the
+// page (Windows hands names over in UTF-8).
+TEST_F(PageWriterTest, BytesOutsideAsciiAreEscaped) {
   const struct {
     const char* name;
-    const char* escaped;  // the link where names are not in a code page
-    const char* raw;      // the link on Windows
+    const char* link;
   } cases[] = {
-      {"caf\xc3\xa9.jpg", "caf%C3%A9.jpg", "caf\xc3\xa9.jpg"},  // UTF-8
-      {"\xe5\x86\x99\xe7\x9c\x9f.gif", "%E5%86%99%E7%9C%9F.gif",
-       "\xe5\x86\x99\xe7\x9c\x9f.gif"},
-      {"\xf0\x9f\x98\x80 x.jpg", "%F0%9F%98%80 x.jpg", "\xf0\x9f\x98\x80 x.jpg"},
-      {"\xe9t\xe9.jpg", "%E9t%E9.jpg", "\xe9t\xe9.jpg"},  // Latin-1 or code page 1252
-      {"\x80\xff", "%80%FF", "\x80\xff"},
-      {"\xe9#\xc3\xa9 .jpg", "%E9%23%C3%A9 .jpg", "\xe9%23\xc3\xa9 .jpg"},
+      {"caf\xc3\xa9.jpg", "caf%C3%A9.jpg"},  // UTF-8
+      {"\xe5\x86\x99\xe7\x9c\x9f.gif", "%E5%86%99%E7%9C%9F.gif"},
+      {"\xf0\x9f\x98\x80 x.jpg", "%F0%9F%98%80 x.jpg"},
+      {"\xe9t\xe9.jpg", "%E9t%E9.jpg"},  // Latin-1 or code page 1252
+      {"\x80\xff", "%80%FF"},
+      {"\xed\xa0\xbd.jpg", "%ED%A0%BD.jpg"},  // a lone surrogate from Windows
+      {"\xe9#\xc3\xa9 .jpg", "%E9%23%C3%A9 .jpg"},
   };
   ASSERT_NE(open_page(), nullptr);
   std::string expected;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-#ifdef _WIN32
-    const std::string link = c.raw;
-#else
-    const std::string link = c.escaped;
-#endif
     EXPECT_EQ(write_image_tag(c.name), 0);
-    expected += tag(link);
+    expected += tag(c.link);
   }
   ASSERT_EQ(close_page(), 0);
   EXPECT_EQ(page(), expected);
@@ -144,19 +142,25 @@ TEST_F(PageWriterTest, BytesOutsideAsciiAreEscapedExceptOnWindows) {
 TEST_F(PageWriterTest, LongNamesAreWrittenWhole) {
   const std::string longest(255 - 4, 'n');
   const std::string windows_longest(259 - 4, 'w');
-  const std::string escaped_beyond(400, '#');  // longer than any search yields
+  std::string utf8_longest, utf8_longest_link;  // 255 UTF-16 units, 765 bytes
+  for (int i = 0; i < 255; ++i) {
+    utf8_longest += "\xe6\x97\xa5";
+    utf8_longest_link += "%E6%97%A5";
+  }
+  const std::string escaped_beyond(800, '#');  // longer than any search yields
   std::string escaped_link;
-  for (int i = 0; i < 400; ++i) escaped_link += "%23";
+  for (int i = 0; i < 800; ++i) escaped_link += "%23";
 
   ASSERT_NE(open_page(), nullptr);
   ASSERT_EQ(write_image_tag((longest + ".jpg").c_str()), 0);
   ASSERT_EQ(write_image_tag((windows_longest + ".bmp").c_str()), 0);
   ASSERT_EQ(write_image_tag(("#" + windows_longest.substr(1) + ".gif").c_str()), 0);
+  ASSERT_EQ(write_image_tag(utf8_longest.c_str()), 0);
   ASSERT_EQ(write_image_tag(escaped_beyond.c_str()), 0);
   ASSERT_EQ(close_page(), 0);
   EXPECT_EQ(page(), tag(longest + ".jpg") + tag(windows_longest + ".bmp") +
                         tag("%23" + windows_longest.substr(1) + ".gif") +
-                        tag(escaped_link));
+                        tag(utf8_longest_link) + tag(escaped_link));
   EXPECT_EQ(tag(windows_longest + ".bmp").size(), 271u);
 }
 

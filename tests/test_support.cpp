@@ -26,7 +26,7 @@ scratch_folder::~scratch_folder() {
 
 void scratch_folder::add_file(const std::string& name,
                               const std::string& content) const {
-  write_file(path_ / name, content);
+  write_file(path_ / fs::u8path(name), content);  // UTF-8 on Windows too
 }
 
 working_directory::working_directory(const fs::path& folder)

@@ -5,9 +5,11 @@
 #define PICINDEX_PLATFORM_DIRECTORY_SEARCH_H_
 
 /// What one search step hands over: the entry's own name, without any
-/// directory part, NUL-terminated.
+/// directory part, in UTF-8 on Windows and as the bytes it is elsewhere,
+/// NUL-terminated. It holds the longest name of either system: 255 UTF-16
+/// units on Windows, 765 bytes in UTF-8 (Linux allows 255 bytes).
 struct search_entry {
-  char name[260];
+  char name[766];
 };
 
 /// One open search. Opaque; no_search means that no search could be started.
@@ -16,7 +18,8 @@ using search_handle = directory_search*;
 constexpr search_handle no_search = nullptr;
 
 /// Starts a search of the working directory for `pattern` (`*` stands for any
-/// run of characters, every other character for itself) and fills `entry` with
+/// run of bytes, every other byte for itself, ASCII letters in either case:
+/// see name_matches) and fills `entry` with
 /// the first match. Returns no_search when nothing matches or the search cannot
 /// be made at all.
 search_handle search_first(const char* pattern, search_entry* entry);

@@ -11,6 +11,8 @@
 // again, until search_forget_folders() drops it.
 #include "platform/directory_search.h"
 
+#include "platform/name_pattern.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -109,35 +111,6 @@ folder_names* read_folder(DIR* dir) {
     ++names->users;
   }
   return names;
-}
-
-unsigned char fold(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-
-// Whether `name` matches `pattern`: `*` stands for any run of bytes, every
-// other byte for itself, ASCII letters in either case.
-bool matches(const char* pattern, const char* name) {
-  const char* star = nullptr;    // the last `*` seen in the pattern
-  const char* resume = nullptr;  // where the name goes on if that `*` takes one more byte
-  while (*name != '\0') {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern != '\0' &&
-               fold(static_cast<unsigned char>(*pattern)) ==
-                   fold(static_cast<unsigned char>(*name))) {
-      ++pattern;
-      ++name;
-    } else if (star != nullptr) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
 }
 
 // Whether the name of `length` bytes ends with `tail` of `tail_length` bytes,
@@ -244,7 +217,7 @@ bool find_matches(directory_search* search, const char* pattern) {
   for (std::size_t at = 0; at < folder.size;) {
     const std::size_t length = static_cast<unsigned char>(folder.bytes[at]);
     const char* name = folder.bytes + at + 1;
-    if (tail_only ? ends_with(name, length, tail, tail_length) : matches(pattern, name)) {
+    if (tail_only ? ends_with(name, length, tail, tail_length) : name_matches(pattern, name)) {
       if (count == capacity) {
         capacity = capacity == 0 ? 1024 : 2 * capacity;
         void* grown = std::realloc(records, capacity * sizeof(sort_record));

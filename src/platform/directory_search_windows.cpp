@@ -1,8 +1,10 @@
-// The directory search over Win32 FindFirstFileA, FindNextFileA and FindClose.
+// The directory search over Win32 FindFirstFileW, FindNextFileW and FindClose.
 //
-// Matching and order are the system's: letters match without regard to case,
-// a name's short 8.3 alias can match too, and entries come in the order the
-// file system keeps them.
+// Names are handed over in UTF-8, whatever the system's ANSI code page holds.
+// The system matches letters without regard to case and also by a name's
+// short 8.3 alias; only the entries whose own name matches the pattern, as
+// on every system (see name_matches), are handed over. Entries come in the
+// order the file system keeps them.
 #include "platform/directory_search.h"
 
 #include <windows.h>
@@ -10,45 +12,82 @@
 #include <cstring>
 #include <new>
 
+#include "platform/found_name.h"
+
 struct directory_search {
   HANDLE handle;
+  char* name_pattern;  // the pattern past any folder part, owned
 };
 
 namespace {
 
-void hand_out(const WIN32_FIND_DATAA& found, search_entry* entry) {
-  static_assert(sizeof found.cFileName == sizeof entry->name,
-                "an entry holds any name the system returns");
-  std::memcpy(entry->name, found.cFileName, sizeof entry->name);
-  entry->name[sizeof entry->name - 1] = '\0';
+// The pattern, UTF-8, as the wide string the system takes; null when there
+// is no memory or it is no UTF-8.
+wchar_t* wide_pattern(const char* pattern) {
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, nullptr, 0);
+  if (units <= 0) return nullptr;
+  wchar_t* wide = new (std::nothrow) wchar_t[units];
+  if (wide != nullptr &&
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, wide, units) != units) {
+    delete[] wide;
+    return nullptr;
+  }
+  return wide;
+}
+
+// Moves on from `found` to the first entry that is handed over, filling
+// `entry`; false when the search has none left or fails.
+bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry* entry) {
+  for (;;) {
+    if (take_found_name(found->cFileName, search->name_pattern, entry)) return true;
+    if (!FindNextFileW(search->handle, found)) return false;
+  }
+}
+
+void end(directory_search* search) {
+  FindClose(search->handle);
+  delete[] search->name_pattern;
+  delete search;
 }
 
 }  // namespace
 
 search_handle search_first(const char* pattern, search_entry* entry) {
-  WIN32_FIND_DATAA found;
-  const HANDLE handle = FindFirstFileA(pattern, &found);
+  const char* name_pattern = pattern;
+  for (const char* at = pattern; *at != '\0'; ++at)
+    if (*at == '/' || *at == '\\') name_pattern = at + 1;
+
+  wchar_t* wide = wide_pattern(pattern);
+  if (wide == nullptr) return no_search;
+  WIN32_FIND_DATAW found;
+  const HANDLE handle = FindFirstFileW(wide, &found);
+  delete[] wide;
   if (handle == INVALID_HANDLE_VALUE) return no_search;
-  directory_search* search = new (std::nothrow) directory_search{handle};
-  if (search == nullptr) {
+
+  directory_search* search = new (std::nothrow) directory_search{handle, nullptr};
+  const std::size_t length = std::strlen(name_pattern);
+  if (search != nullptr) search->name_pattern = new (std::nothrow) char[length + 1];
+  if (search == nullptr || search->name_pattern == nullptr) {
     FindClose(handle);
+    delete search;
     return no_search;
   }
-  hand_out(found, entry);
+  std::memcpy(search->name_pattern, name_pattern, length + 1);
+  if (!next_taken(search, &found, entry)) {
+    end(search);
+    return no_search;
+  }
   return search;
 }
 
 bool search_next(search_handle search, search_entry* entry) {
-  WIN32_FIND_DATAA found;
-  if (search == no_search || !FindNextFileA(search->handle, &found)) return false;
-  hand_out(found, entry);
-  return true;
+  WIN32_FIND_DATAW found;
+  if (search == no_search || !FindNextFileW(search->handle, &found)) return false;
+  return next_taken(search, &found, entry);
 }
 
 void search_close(search_handle search) {
-  if (search == no_search) return;
-  FindClose(search->handle);
-  delete search;
+  if (search != no_search) end(search);
 }
 
 // Every search asks the system afresh; there is nothing to forget.
