@@ -7,13 +7,16 @@
 int list_pattern(const char* pattern) {
   search_entry entry;
   const search_handle search = search_first(pattern, &entry);
-  if (search == no_search) return 0;
+  // A search that ran out of memory or file descriptors would leave pictures
+  // out of a page that looks whole: that fails the run.
+  if (search == no_search) return search_ran_out() ? 1 : 0;
   do {
     if (write_image_tag(entry.name) != 0) {
       search_close(search);
       return 1;
     }
   } while (search_next(search, &entry));
+  const bool ran_out = search_ran_out();
   search_close(search);
-  return 0;
+  return ran_out ? 1 : 0;
 }

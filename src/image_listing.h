@@ -4,8 +4,9 @@
 
 /// Writes an image tag for every entry of the working directory that matches
 /// `pattern`, in the order the directory search yields them. Returns 0, also
-/// when the search finds nothing or fails; 1 when a tag write fails, after
-/// which nothing more of this pattern is written.
+/// when the search finds nothing or the folder cannot be read; 1 when a tag
+/// write fails, after which nothing more of this pattern is written, or when
+/// the search ran out of memory or file descriptors.
 int list_pattern(const char* pattern);
 
 #endif  // PICINDEX_IMAGE_LISTING_H_

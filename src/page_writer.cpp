@@ -1,6 +1,8 @@
 // The page file and its bytes.
 #include "page_writer.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -59,55 +61,100 @@ bool starts_character_reference(const char* rest) {
   return false;
 }
 
-// Whether the ASCII byte at name[i] must be written as %XX for the browser to
-// ask for the very file `name`.
-bool needs_escape(const char* name, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(name[i]);
-  switch (c) {
-    case '"':   // would end the attribute
-    case '#':   // would start the fragment
-    case '?':   // would start the query
-    case ':':   // would make the name before it a URL scheme
-    case '\\':  // is read as '/'
-      return true;
-    case ' ':  // a leading space is stripped from the link
-      return i == 0;
-    case '&':  // &amp; and its kind would be decoded by the HTML parser
-      return starts_character_reference(name + i + 1);
-    case '%':  // %XX would be decoded, and a lone '%' is refused by web servers
-      return true;
-    default:
-      return c < 0x20;  // control bytes are dropped
+// What each byte of a name becomes in a link.
+enum byte_kind : unsigned char {
+  keep,       // itself
+  escape,     // %XX
+  it_depends  // ' ' and '&': see needs_escape_here
+};
+
+constexpr std::array<byte_kind, 256> byte_kinds() {
+  std::array<byte_kind, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    // Control bytes are dropped by the browser; a byte outside ASCII is
+    // escaped because the page declares no character set, so a browser
+    // guesses one, and for a page of few names it often guesses wrong (a
+    // page opened from the disk read "café" as "cafÃ©"). Escaped, the link
+    // names the very bytes of the file whatever the guess, and browsers and
+    // web servers read %XX as UTF-8 where they need characters, as Windows does.
+    kinds[c] = c < 0x20 || c >= 0x80 ? escape : keep;
   }
+  kinds['"'] = escape;   // would end the attribute
+  kinds['#'] = escape;   // would start the fragment
+  kinds['%'] = escape;   // %XX would be decoded, and a lone '%' is refused by web servers
+  kinds['?'] = escape;   // would start the query
+  kinds[':'] = escape;   // would make the name before it a URL scheme
+  kinds['\\'] = escape;  // is read as '/'
+  kinds[' '] = it_depends;
+  kinds['&'] = it_depends;
+  return kinds;
+}
+constexpr std::array<byte_kind, 256> kinds = byte_kinds();
+
+// Whether the ' ' or '&' at name[i] must be escaped for the browser to ask
+// for the very file `name`.
+bool needs_escape_here(const char* name, std::size_t i) {
+  if (name[i] == ' ') return i == 0;  // a leading space is stripped from the link
+  return starts_character_reference(name + i + 1);  // &amp; and its kind are decoded
 }
 
-// Whether the byte at name[i] goes into the link as it is. A byte outside
-// ASCII never does: the page declares no character set, so a browser guesses
-// one, and for a page of few names it often guesses wrong (a page opened from
-// the disk read "café" as "cafÃ©"). Escaped, the link names the very bytes of
-// the file whatever the guess, and browsers and web servers read %XX as UTF-8
-// where they need characters, as Windows does.
-bool kept(const char* name, std::size_t i) {
-  return static_cast<unsigned char>(name[i]) < 0x80 && !needs_escape(name, i);
+// image_tag_format around its %s: the bytes before the link and after it.
+const std::size_t link_at =
+    static_cast<std::size_t>(std::strstr(image_tag_format, "%s") - image_tag_format);
+const char* const after_link = image_tag_format + link_at + 2;
+const std::size_t after_link_length = std::strlen(after_link);
+
+// Whether each of the eight bytes of `x` is kept as it is: none below 0x20
+// or from 0x80 on, and none of '"' '#' '%' '&' ':' '?' '\\'. (A space is
+// kept but at the start of a name, which encode_link_of sees to.)
+bool eight_kept(std::uint64_t x) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t high = 0x80 * ones;
+  const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & high; };
+  const std::uint64_t bad = (x & high) | ((x - 0x20 * ones) & ~x & high) |
+                            has_zero(x ^ '"' * ones) | has_zero(x ^ '#' * ones) |
+                            has_zero(x ^ '%' * ones) | has_zero(x ^ '&' * ones) |
+                            has_zero(x ^ ':' * ones) | has_zero(x ^ '?' * ones) |
+                            has_zero(x ^ '\\' * ones);
+  return bad == 0;
 }
 
-}  // namespace
-
-std::size_t encode_link(const char* name, char* link) {
+// encode_link for a name of `length` bytes: runs of bytes kept as they are
+// are found eight at a time where they can be, and copied whole.
+std::size_t encode_link_of(const char* name, std::size_t length, char* link) {
   static const char hex[] = "0123456789ABCDEF";
   std::size_t out = 0;
-  for (std::size_t i = 0; name[i] != '\0'; ++i) {
+  std::size_t i = 0;
+  while (i < length) {
+    const std::size_t run = i;
+    if (i > 0 || name[0] != ' ') {
+      for (std::uint64_t eight; i + 8 <= length; i += 8) {
+        std::memcpy(&eight, name + i, 8);
+        if (!eight_kept(eight)) break;
+      }
+    }
+    while (i < length && kinds[static_cast<unsigned char>(name[i])] == keep) ++i;
+    std::memcpy(link + out, name + run, i - run);
+    out += i - run;
+    if (i == length) break;
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (kept(name, i)) {
+    if (kinds[c] == it_depends && !needs_escape_here(name, i)) {
       link[out++] = static_cast<char>(c);
     } else {
       link[out++] = '%';
       link[out++] = hex[c >> 4];
       link[out++] = hex[c & 0xF];
     }
+    ++i;
   }
   link[out] = '\0';
   return out;
+}
+
+}  // namespace
+
+std::size_t encode_link(const char* name, char* link) {
+  return encode_link_of(name, std::strlen(name), link);
 }
 
 std::FILE* open_page() {
@@ -129,22 +176,22 @@ int write_page_head() {
 int write_image_tag(const char* name) {
   if (page_stream == nullptr) return 1;
 
-  std::size_t i = 0;
-  while (name[i] != '\0' && kept(name, i)) ++i;
-  if (name[i] == '\0')  // the usual case: the name is its own link
-    return std::fprintf(page_stream, image_tag_format, name) < 0 ? 1 : 0;
-
-  const std::size_t length = i + std::strlen(name + i);
-  char local[3 * longest_name + 1];
+  // The tag is put together here and written in one go: image_tag_format
+  // with the link in place of its %s.
+  const std::size_t length = std::strlen(name);
+  char local[sizeof image_tag_format + 3 * longest_name];
   std::unique_ptr<char[]> large;
-  char* link = local;
+  char* tag = local;
   if (length > longest_name) {  // not from a directory search, but possible
-    large.reset(new (std::nothrow) char[3 * length + 1]);
+    large.reset(new (std::nothrow) char[sizeof image_tag_format + 3 * length]);
     if (!large) return 1;
-    link = large.get();
+    tag = large.get();
   }
-  encode_link(name, link);
-  return std::fprintf(page_stream, image_tag_format, link) < 0 ? 1 : 0;
+  std::memcpy(tag, image_tag_format, link_at);
+  std::size_t size = link_at + encode_link_of(name, length, tag + link_at);
+  std::memcpy(tag + size, after_link, after_link_length + 1);  // with its NUL
+  size += after_link_length;
+  return std::fwrite(tag, 1, size, page_stream) == size ? 0 : 1;
 }
 
 int close_page() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -292,6 +293,103 @@ TEST(EndToEnd, AFileSizeLimitBelowThePageIsAFailure) {
       }
     }
   }
+}
+
+// Running out of memory or descriptors leaves pictures out; such a run must
+// fail, never pass for a whole page.
+
+// Address-space limits from just enough for picindex to start up to enough
+// for the whole page, over a folder of a few hundred thousand entries: every
+// run either writes the whole page with 0 or ends with 1.
+TEST(EndToEnd, RunningOutOfMemoryIsAFailure) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs more address space than any limit here";
+#endif
+  scratch_folder folder;
+  std::vector<std::string> links;
+  for (int i = 0; i < 200000; ++i) {
+    static const char* const kinds[] = {".jpg", ".gif", ".JPG", ".txt", ".bmp", ".jpeg"};
+    const std::string name = "IMG_" + std::to_string(1000000 + i * 7 % 200000) + kinds[i % 6];
+    std::ofstream(folder.path() / name);
+  }
+  const run_result whole = run_picindex(folder.path());
+  ASSERT_EQ(whole.status, 0);
+  const std::string page = page_in(folder);
+  ASSERT_GT(page.size(), 3000000u);
+
+  scratch_folder empty;
+  constexpr long long mib = 1 << 20;
+  long long start = 1 * mib;  // the least on which picindex starts at all
+  run_options limited;
+  for (;; start += mib) {
+    ASSERT_LT(start, 256 * mib) << "picindex does not start at all";
+    limited.address_space_limit = start;
+    if (run_picindex(empty.path(), limited).status == 0) break;
+  }
+  int failures = 0;
+  int passed_in_a_row = 0;
+  bool passed = false;
+  for (long long limit = start; limit < start + 128 * mib && passed_in_a_row < 4;
+       limit += mib) {
+    SCOPED_TRACE("address space limit " + std::to_string(limit / 1024) + " KiB");
+    limited.address_space_limit = limit;
+    fs::remove(folder.path() / "index.htm");
+    const run_result run = run_picindex(folder.path(), limited);
+    EXPECT_EQ(run.output, "");
+    if (run.status == 0) {
+      const std::string written = page_in(folder);
+      EXPECT_TRUE(written == page) << "a run that passed wrote " << written.size()
+                                   << " bytes of a page of " << page.size();
+      passed = true;
+      ++passed_in_a_row;
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_FALSE(passed) << "a larger limit failed after a smaller one passed";
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0) << "no limit was low enough to make the run fail";
+  EXPECT_TRUE(passed) << "no limit was high enough for the whole page";
+}
+
+// Descriptor limits (below 4 the program cannot even be loaded): 4 lets the
+// page open but not the folder, 5 is enough.
+TEST(EndToEnd, RunningOutOfDescriptorsIsAFailure) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks at exit need descriptors of their own";
+#endif
+  scratch_folder folder;
+  for (const char* name : {"a.jpg", "b.gif", "c.bmp"}) folder.add_file(name);
+  const std::string page = page_of({"a.jpg", "b.gif", "c.bmp"});
+  for (const auto& [limit, status] : {std::pair{4, 1}, {5, 0}, {64, 0}}) {
+    SCOPED_TRACE("open files limit " + std::to_string(limit));
+    run_options limited;
+    limited.open_files_limit = limit;
+    fs::remove(folder.path() / "index.htm");
+    const run_result run = run_picindex(folder.path(), limited);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.output, "");
+    if (status == 0) {
+      EXPECT_EQ(page_in(folder), page);
+    }
+  }
+}
+
+// An empty folder and one that cannot be read for want of permission have
+// no pictures: that is no failure.
+TEST(EndToEnd, AFolderThatCannotBeReadHasNoPictures) {
+  run_options unprivileged;
+  unprivileged.unprivileged = true;
+  scratch_folder folder;
+  folder.add_file("a.jpg");
+  // Others may write and enter, but not read the entries.
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_write |
+                                     fs::perms::others_exec | fs::perms::group_write |
+                                     fs::perms::group_exec);
+  const run_result run = run_picindex(folder.path(), unprivileged);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(page_in(folder), head);
 }
 
 // Another process adds and removes pictures while picindex runs again and

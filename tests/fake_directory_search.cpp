@@ -6,6 +6,10 @@
 
 fake_folder fake;
 
+namespace {
+bool ran_out = false;
+}  // namespace
+
 struct directory_search {
   const std::vector<std::string>* names;
   std::size_t next;
@@ -24,6 +28,7 @@ void hand_out(directory_search* search, search_entry* entry) {
 
 search_handle search_first(const char* pattern, search_entry* entry) {
   fake.patterns_searched.push_back(pattern);
+  ran_out = fake.fails_after == 0 && fake.runs_out;
   const auto found = fake.matches.find(pattern);
   if (found == fake.matches.end() || found->second.empty() ||
       fake.fails_after == 0)
@@ -41,6 +46,7 @@ bool search_next(search_handle search, search_entry* entry) {
   }
   if (search->next >= search->names->size() || search->next >= fake.fails_after) {
     search->ended = true;
+    ran_out = search->next < search->names->size() && fake.runs_out;
     return false;
   }
   hand_out(search, entry);
@@ -51,5 +57,7 @@ void search_close(search_handle search) {
   ++fake.searches_closed;
   delete search;
 }
+
+bool search_ran_out() { return ran_out; }
 
 void search_forget_folders() {}

@@ -11,10 +11,13 @@ struct run_options {
   std::vector<std::string> args;   // after the program's name
   long long file_size_limit = -1;  // bytes; below 0: none (POSIX only)
   bool unprivileged = false;       // run as nobody when root (POSIX only)
+  long long address_space_limit = -1;  // bytes (RLIMIT_AS); below 0: none (POSIX only)
+  long long open_files_limit = -1;     // descriptors (RLIMIT_NOFILE); below 0: none (POSIX only)
 };
 
 struct run_result {
   int status = -1;     // the exit status; -1 when the run did not end normally
+                       // (127: the program could not be started)
   std::string output;  // all it wrote to standard output and standard error
 };
 

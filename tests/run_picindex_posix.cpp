@@ -61,6 +61,19 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // The program starts with the standard descriptors alone, so that a
+    // limit on descriptors means the same in every run.
+    close_range(3, ~0U, 0);
+    if (options.open_files_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.open_files_limit),
+                            static_cast<rlim_t>(options.open_files_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
+    if (options.address_space_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.address_space_limit),
+                            static_cast<rlim_t>(options.address_space_limit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -31,6 +31,12 @@ bool search_next(search_handle search, search_entry* entry);
 /// Releases a search that search_first started.
 void search_close(search_handle search);
 
+/// Whether the last search_first that returned no_search, or the last
+/// search_next that returned false, stopped for want of memory or of a file
+/// descriptor, and so left matches out. False when the matches ended, none
+/// matched, or the folder cannot be read (for want of permission, say).
+bool search_ran_out();
+
 /// Forgets what the searches so far have learnt of any folder, so that the
 /// next search reads the folder afresh. A run starts with it.
 void search_forget_folders();

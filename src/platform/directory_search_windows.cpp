@@ -21,12 +21,22 @@ struct directory_search {
 
 namespace {
 
+// Whether the last search to yield nothing stopped for want of memory or of
+// a handle.
+bool ran_out = false;
+
+bool is_lack_of_resources(DWORD error) {
+  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
+         error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
+}
+
 // The pattern, UTF-8, as the wide string the system takes; null when there
 // is no memory or it is no UTF-8.
 wchar_t* wide_pattern(const char* pattern) {
   const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, nullptr, 0);
   if (units <= 0) return nullptr;
   wchar_t* wide = new (std::nothrow) wchar_t[units];
+  if (wide == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   if (wide != nullptr &&
       MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, wide, units) != units) {
     delete[] wide;
@@ -40,7 +50,10 @@ wchar_t* wide_pattern(const char* pattern) {
 bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry* entry) {
   for (;;) {
     if (take_found_name(found->cFileName, search->name_pattern, entry)) return true;
-    if (!FindNextFileW(search->handle, found)) return false;
+    if (!FindNextFileW(search->handle, found)) {
+      ran_out = is_lack_of_resources(GetLastError());
+      return false;
+    }
   }
 }
 
@@ -53,16 +66,24 @@ void end(directory_search* search) {
 }  // namespace
 
 search_handle search_first(const char* pattern, search_entry* entry) {
+  ran_out = false;
   const char* name_pattern = pattern;
   for (const char* at = pattern; *at != '\0'; ++at)
     if (*at == '/' || *at == '\\') name_pattern = at + 1;
 
   wchar_t* wide = wide_pattern(pattern);
-  if (wide == nullptr) return no_search;
+  if (wide == nullptr) {
+    ran_out = GetLastError() != ERROR_NO_UNICODE_TRANSLATION;
+    return no_search;
+  }
   WIN32_FIND_DATAW found;
   const HANDLE handle = FindFirstFileW(wide, &found);
+  const DWORD error = GetLastError();
   delete[] wide;
-  if (handle == INVALID_HANDLE_VALUE) return no_search;
+  if (handle == INVALID_HANDLE_VALUE) {
+    ran_out = is_lack_of_resources(error);
+    return no_search;
+  }
 
   directory_search* search = new (std::nothrow) directory_search{handle, nullptr};
   const std::size_t length = std::strlen(name_pattern);
@@ -70,6 +91,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
   if (search == nullptr || search->name_pattern == nullptr) {
     FindClose(handle);
     delete search;
+    ran_out = true;
     return no_search;
   }
   std::memcpy(search->name_pattern, name_pattern, length + 1);
@@ -81,14 +103,21 @@ search_handle search_first(const char* pattern, search_entry* entry) {
 }
 
 bool search_next(search_handle search, search_entry* entry) {
+  ran_out = false;
   WIN32_FIND_DATAW found;
-  if (search == no_search || !FindNextFileW(search->handle, &found)) return false;
+  if (search == no_search) return false;
+  if (!FindNextFileW(search->handle, &found)) {
+    ran_out = is_lack_of_resources(GetLastError());
+    return false;
+  }
   return next_taken(search, &found, entry);
 }
 
 void search_close(search_handle search) {
   if (search != no_search) end(search);
 }
+
+bool search_ran_out() { return ran_out; }
 
 // Every search asks the system afresh; there is nothing to forget.
 void search_forget_folders() {}

@@ -1,25 +1,61 @@
 // Wildcard matching of names.
 #include "platform/name_pattern.h"
 
+#include <cstring>
+
 bool name_matches(const char* pattern, const char* name) {
-  const char* star = nullptr;    // the last `*` seen in the pattern
-  const char* resume = nullptr;  // where the name goes on if that `*` takes one more byte
-  while (*name != '\0') {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern != '\0' &&
-               fold(static_cast<unsigned char>(*pattern)) ==
-                   fold(static_cast<unsigned char>(*name))) {
-      ++pattern;
-      ++name;
+  return name_matches(pattern, reinterpret_cast<const unsigned char*>(name), std::strlen(name));
+}
+
+bool name_matches(const char* pattern, const unsigned char* name, std::size_t length) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(pattern);
+  const unsigned char* star = nullptr;  // just past the last `*` seen in the pattern
+  std::size_t resume = 0;               // where the name goes on if that `*` takes one more byte
+  std::size_t i = 0;
+  while (i < length) {
+    if (*at == '*') {
+      star = ++at;
+      resume = i;
+    } else if (*at != '\0' && fold(*at) == fold(name[i])) {
+      ++at;
+      ++i;
     } else if (star != nullptr) {
-      pattern = star + 1;
-      name = ++resume;
+      at = star;
+      i = ++resume;
     } else {
       return false;
     }
   }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
+  while (*at == '*') ++at;
+  return *at == '\0';
+}
+
+name_tail tail_of(const char* pattern) {
+  name_tail tail;
+  if (pattern[0] != '*' || std::strchr(pattern + 1, '*') != nullptr) return tail;
+  const std::size_t length = std::strlen(pattern + 1);
+  if (length > sizeof tail.folded) return tail;
+  for (std::size_t i = 0; i < length; ++i)
+    tail.folded[i] = fold(static_cast<unsigned char>(pattern[1 + i]));
+  tail.length = length;
+  tail.valid = true;
+  if (length <= 8) {
+    for (std::size_t i = 0; i < length; ++i) {
+      const unsigned char c = tail.folded[i];
+      const bool letter = c >= 'A' && c <= 'Z';
+      const int shift = static_cast<int>(8 * (8 - length + i));  // little-endian
+      tail.mask |= std::uint64_t{letter ? 0xDFu : 0xFFu} << shift;
+      tail.last8 |= std::uint64_t{c} << shift;
+    }
+  }
+  return tail;
+}
+
+bool ends_with_tail_bytewise(const name_tail& tail, const unsigned char* name,
+                             std::size_t length) {
+  if (length < tail.length) return false;
+  const unsigned char* end = name + length - tail.length;
+  for (std::size_t i = 0; i < tail.length; ++i)
+    if (fold(end[i]) != tail.folded[i]) return false;
+  return true;
 }

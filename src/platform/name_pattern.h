@@ -2,14 +2,52 @@
 #ifndef PICINDEX_PLATFORM_NAME_PATTERN_H_
 #define PICINDEX_PLATFORM_NAME_PATTERN_H_
 
+#include <cstddef>
+#include <cstdint>
+
 /// Whether `name` matches `pattern`: `*` stands for any run of bytes, every
 /// other byte for itself, with ASCII letters matching in either case.
 bool name_matches(const char* pattern, const char* name);
+
+/// The same for a name of `length` bytes, not NUL-terminated.
+bool name_matches(const char* pattern, const unsigned char* name, std::size_t length);
+
+/// A pattern that is "*" and a tail without '*' ("*.jpg"): a name matches it
+/// when it ends with the tail, so it is matched without going back and forth.
+struct name_tail {
+  unsigned char folded[255];  // the tail, folded
+  std::size_t length = 0;
+  bool valid = false;         // false: the pattern has another form
+  // A tail of at most 8 bytes as the last 8 bytes of a name read at once:
+  // those bytes, masked, equal `last8` (a letter's mask drops its case bit).
+  std::uint64_t mask = 0;
+  std::uint64_t last8 = 0;
+};
+
+/// The tail of `pattern`, valid when the pattern has that form.
+name_tail tail_of(const char* pattern);
+
+/// Whether the name of `length` bytes ends with `tail`, letters in either case.
+inline bool ends_with_tail(const name_tail& tail, const unsigned char* name, std::size_t length);
 
 /// The byte `c` with an ASCII lower-case letter made upper case: the folding
 /// by which names match and are ordered.
 inline unsigned char fold(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+/// ends_with_tail the slow way, a byte at a time.
+bool ends_with_tail_bytewise(const name_tail& tail, const unsigned char* name, std::size_t length);
+
+inline bool ends_with_tail(const name_tail& tail, const unsigned char* name, std::size_t length) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (tail.length <= 8 && length >= 8) {
+    std::uint64_t last8;
+    __builtin_memcpy(&last8, name + length - 8, 8);
+    return (last8 & tail.mask) == tail.last8;
+  }
+#endif
+  return ends_with_tail_bytewise(tail, name, length);
 }
 
 #endif  // PICINDEX_PLATFORM_NAME_PATTERN_H_

@@ -1,0 +1,150 @@
+// Reading a folder's names into one block, kept while searches use it.
+#include "platform/folder_names.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/name_pattern.h"
+
+namespace {
+
+// The last folder read whole, while it may serve further searches.
+folder_names* last_folder = nullptr;
+
+// Blocks from this size on are mapped on their own and asked for huge pages:
+// the searches read their names all over the block, and with small pages
+// nearly every name would cost a page-table walk.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+
+// The block grown to `capacity` bytes, moved if need be; null when there is
+// no memory (the old block is then left as it was).
+unsigned char* grow(unsigned char* block, std::size_t old_capacity, std::size_t capacity) {
+#ifdef MADV_HUGEPAGE
+  if (capacity >= huge_page) {
+    void* moved;
+    if (old_capacity >= huge_page) {
+      moved = mremap(block, old_capacity, capacity, MREMAP_MAYMOVE);
+    } else {
+      moved = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (moved != MAP_FAILED) {
+        std::memcpy(moved, block, old_capacity);
+        std::free(block);
+      }
+    }
+    if (moved == MAP_FAILED) return nullptr;
+    (void)madvise(moved, capacity, MADV_HUGEPAGE);  // only a hint
+    return static_cast<unsigned char*>(moved);
+  }
+#endif
+  (void)old_capacity;
+  return static_cast<unsigned char*>(std::realloc(block, capacity));
+}
+
+void free_block(unsigned char* block, std::size_t capacity) {
+#ifdef MADV_HUGEPAGE
+  if (capacity >= huge_page) {
+    munmap(block, capacity);
+    return;
+  }
+#endif
+  (void)capacity;
+  std::free(block);
+}
+
+// Adds a name to the block, which grows by doubling. False when there is no
+// memory.
+bool add(folder_names* names, const char* name, std::size_t length) {
+  const std::size_t needed = names->size + 1 + length;
+  if (needed + names_slack > names->capacity) {
+    std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
+    while (grown < needed + names_slack) grown *= 2;
+    unsigned char* moved = grow(names->block, names->capacity, grown);
+    if (moved == nullptr) return false;
+    names->block = moved;
+    names->capacity = grown;
+  }
+  names->block[names->size] = static_cast<unsigned char>(length);
+  std::memcpy(names->block + names->size + 1, name, length);
+  names->size = needed;
+  return true;
+}
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+folder_names* read_folder_names(DIR* dir) {
+  struct stat info;
+  const bool known = fstat(dirfd(dir), &info) == 0;
+  if (known && last_folder != nullptr && last_folder->device == info.st_dev &&
+      last_folder->inode == info.st_ino) {
+    ++last_folder->users;
+    return last_folder;
+  }
+
+  folder_names* names = new (std::nothrow) folder_names;
+  if (names == nullptr) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  names->whole = known;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno == ENOMEM) {
+        release_folder_names(names);
+        errno = ENOMEM;
+        return nullptr;
+      }
+      if (errno != 0) names->whole = false;  // a failed read ends the listing
+      break;
+    }
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
+    const std::size_t length = std::strlen(entry->d_name);
+    if (length > 255) continue;  // no POSIX system has longer names
+    const unsigned char* name = reinterpret_cast<const unsigned char*>(entry->d_name);
+    if (names->size == 0) {
+      names->common = length;
+    } else {
+      const unsigned char* first = names->block + 1;
+      std::size_t same = 0;
+      while (same < names->common && same < length && fold(first[same]) == fold(name[same]))
+        ++same;
+      names->common = same;
+    }
+    if (!add(names, entry->d_name, length)) {
+      release_folder_names(names);
+      errno = ENOMEM;
+      return nullptr;
+    }
+  }
+  // Only a whole reading may stand in for reading the folder again.
+  if (names->whole) {
+    names->device = info.st_dev;
+    names->inode = info.st_ino;
+    forget_last_folder();
+    last_folder = names;
+    ++names->users;
+  }
+  return names;
+}
+
+void release_folder_names(folder_names* names) {
+  if (names != nullptr && --names->users == 0) {
+    free_block(names->block, names->capacity);
+    delete names;
+  }
+}
+
+void forget_last_folder() {
+  release_folder_names(last_folder);
+  last_folder = nullptr;
+}
