@@ -54,13 +54,18 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
 }
 
 // The folder's names that match `name_pattern`, in the block's order, into
-// search->matches. False when there is no memory for them.
-bool find_matches(directory_search* search, const char* name_pattern) {
+// search->matches, keyed for sort_names from `*depth` on: where the matches
+// first differ (past the "IMG_0" of a camera's names), so that the keys'
+// first eight bytes sort most of them. False when there is no memory.
+bool find_matches(directory_search* search, const char* name_pattern, std::size_t* depth) {
   const folder_names& folder = *search->folder;
   if (folder.size > UINT32_MAX) return false;  // beyond what a record can point at
   const name_tail tail = tail_of(name_pattern);
   std::size_t capacity = 0;
+  std::size_t shared = 0;  // how many leading bytes the matches share, folded
+  const unsigned char* first = nullptr;
   for (std::size_t at = 0; at < folder.size; at += 1 + folder.block[at]) {
+    __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
     const unsigned char* name = folder.block + at + 1;
     const std::size_t length = folder.block[at];
     if (tail.valid ? !ends_with_tail(tail, name, length) : !name_matches(name_pattern, name, length))
@@ -71,11 +76,23 @@ bool find_matches(directory_search* search, const char* name_pattern) {
       if (grown == nullptr) return false;
       search->matches = static_cast<name_record*>(grown);
     }
-    // The key is taken while the name is at hand: the sort reads names
-    // rarely after that, and never in this order.
-    search->matches[search->count++] =
-        name_record_of(name, length, static_cast<std::uint32_t>(at), folder.common);
+    if (first == nullptr) {
+      first = name;
+      shared = length;
+    }
+    std::size_t same = 0;
+    while (same < shared && same < length && fold(first[same]) == fold(name[same])) ++same;
+    shared = same;
+    search->matches[search->count++].at = static_cast<std::uint32_t>(at);
   }
+  // The keys, once the depth is known; the names are still read in order.
+  name_record* matches = search->matches;
+  for (std::size_t i = 0; i < search->count; ++i) {
+    const unsigned char* name = folder.block + matches[i].at;
+    if (i + 8 < search->count) __builtin_prefetch(folder.block + matches[i + 8].at + shared);
+    matches[i] = name_record_of(name + 1, name[0], matches[i].at, shared);
+  }
+  *depth = shared;
   return true;
 }
 
@@ -124,7 +141,8 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     return no_search;
   }
   search->folder = folder;
-  if (!find_matches(search, name_pattern)) {
+  std::size_t depth = 0;
+  if (!find_matches(search, name_pattern, &depth)) {
     end(search);
     ran_out = true;
     return no_search;
@@ -133,7 +151,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     end(search);
     return no_search;
   }
-  sort_names(search->matches, search->count, folder->block, folder->common);
+  sort_names(search->matches, search->count, folder->block, depth);
   hand_out(search, entry);
   return search;
 }

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/name_pattern.h"
-
 namespace {
 
 // The last folder read whole, while it may serve further searches.
@@ -110,16 +108,6 @@ folder_names* read_folder_names(DIR* dir) {
     if (is_dot_or_dot_dot(entry->d_name)) continue;
     const std::size_t length = std::strlen(entry->d_name);
     if (length > 255) continue;  // no POSIX system has longer names
-    const unsigned char* name = reinterpret_cast<const unsigned char*>(entry->d_name);
-    if (names->size == 0) {
-      names->common = length;
-    } else {
-      const unsigned char* first = names->block + 1;
-      std::size_t same = 0;
-      while (same < names->common && same < length && fold(first[same]) == fold(name[same]))
-        ++same;
-      names->common = same;
-    }
     if (!add(names, entry->d_name, length)) {
       release_folder_names(names);
       errno = ENOMEM;

@@ -18,7 +18,6 @@ struct folder_names {
   unsigned char* block = nullptr;
   std::size_t size = 0;      // bytes of the block in use
   std::size_t capacity = 0;  // bytes of the block
-  std::size_t common = 0;    // how many leading bytes all the names share, folded
   int users = 1;             // the searches using it, and the memory of the last folder
   bool whole = true;         // false: reading stopped at a failure, the rest unread
   dev_t device = 0;

@@ -65,14 +65,21 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 
 // Sorts a group whose names agree, folded, before `depth` and whose keys
 // hold their bytes from `depth` on; `shift` picks the key's byte to sort by.
+// `varying` has bits set at least where the group's keys differ (all of
+// them when that is not known): a byte of the key that is the same in every
+// record is passed over without counting.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, int shift) {
+                std::size_t depth, int shift, std::uint64_t varying) {
   if (count < small_group) {
     sort_by_comparison(records, count, block, depth);
     return;
   }
   std::uint32_t sizes[256];
   for (;;) {
+    if (shift > 0 && (varying >> shift & 0xFF) == 0 && (records[0].key >> shift & 0xFF) != 0) {
+      shift -= 8;
+      continue;
+    }
     std::memset(sizes, 0, sizeof sizes);
     for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> shift & 0xFF];
     const unsigned first = records[0].key >> shift & 0xFF;
@@ -85,6 +92,7 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
       depth += 8;
       key_again(records, count, block, depth);
       shift = 56;
+      varying = ~std::uint64_t{0};
     } else {
       shift -= 8;
     }
@@ -127,9 +135,9 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
       sort_by_comparison(group, sizes[b], block, depth);
     } else if (shift == 0) {
       key_again(group, sizes[b], block, depth + 8);
-      sort_group(group, sizes[b], block, depth + 8, 56);
+      sort_group(group, sizes[b], block, depth + 8, 56, ~std::uint64_t{0});
     } else {
-      sort_group(group, sizes[b], block, depth, shift - 8);
+      sort_group(group, sizes[b], block, depth, shift - 8, varying);
     }
   }
 }
@@ -169,5 +177,8 @@ std::uint64_t name_key(const unsigned char* name, std::size_t length, std::size_
 
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth) {
-  sort_group(records, count, block, depth, 56);
+  if (count < 2) return;
+  std::uint64_t varying = 0;
+  for (std::size_t i = 1; i < count; ++i) varying |= records[i].key ^ records[0].key;
+  sort_group(records, count, block, depth, 56, varying);
 }

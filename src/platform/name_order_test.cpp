@@ -116,6 +116,19 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
          if (byte(0, 1) == 1) s += byte('a', 'z');
          return s;
        }},
+      {"dated names, with bytes the same in every key",
+       [](auto& byte, auto& count) {
+         std::string s = "20";
+         s += byte('1', '2');
+         s += byte('0', '9');
+         s += '-';
+         s += byte('0', '1');
+         s += byte('0', '9');
+         s += "-0";
+         s += byte('1', '3');
+         s += std::string(count(0, 2), ' ') + (byte(0, 1) == 1 ? "Beach" : "beach");
+         return s + ".jpg";
+       }},
       {"camera names",
        [](auto& byte, auto&) {
          std::string s = "IMG_";
