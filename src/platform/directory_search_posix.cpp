@@ -2,7 +2,7 @@
 //
 // A search reads the folder's names (or takes those a search of the same
 // folder read before: see folder_names.h), picks the ones that match the
-// pattern (see name_pattern.h), puts them in the order of name_order.h and
+// pattern (folder_matches.h), puts them in the order of name_order.h and
 // hands them out one at a time. "." and ".." are never yielded. readdir's
 // own order is effectively random; this one is fixed.
 #include "platform/directory_search.h"
@@ -10,14 +10,13 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/folder_matches.h"
 #include "platform/folder_names.h"
 #include "platform/name_order.h"
-#include "platform/name_pattern.h"
 
 static_assert(sizeof(search_entry::name) >= 255 + names_slack,
               "an entry holds any POSIX name, copied in chunks");
@@ -51,49 +50,6 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
   std::free(folder);
   errno = error;
   return dir;
-}
-
-// The folder's names that match `name_pattern`, in the block's order, into
-// search->matches, keyed for sort_names from `*depth` on: where the matches
-// first differ (past the "IMG_0" of a camera's names), so that the keys'
-// first eight bytes sort most of them. False when there is no memory.
-bool find_matches(directory_search* search, const char* name_pattern, std::size_t* depth) {
-  const folder_names& folder = *search->folder;
-  if (folder.size > UINT32_MAX) return false;  // beyond what a record can point at
-  const name_tail tail = tail_of(name_pattern);
-  std::size_t capacity = 0;
-  std::size_t shared = 0;  // how many leading bytes the matches share, folded
-  const unsigned char* first = nullptr;
-  for (std::size_t at = 0; at < folder.size; at += 1 + folder.block[at]) {
-    __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
-    const unsigned char* name = folder.block + at + 1;
-    const std::size_t length = folder.block[at];
-    if (tail.valid ? !ends_with_tail(tail, name, length) : !name_matches(name_pattern, name, length))
-      continue;
-    if (search->count == capacity) {
-      capacity = capacity == 0 ? 1024 : 2 * capacity;
-      void* grown = std::realloc(search->matches, capacity * sizeof(name_record));
-      if (grown == nullptr) return false;
-      search->matches = static_cast<name_record*>(grown);
-    }
-    if (first == nullptr) {
-      first = name;
-      shared = length;
-    }
-    std::size_t same = 0;
-    while (same < shared && same < length && fold(first[same]) == fold(name[same])) ++same;
-    shared = same;
-    search->matches[search->count++].at = static_cast<std::uint32_t>(at);
-  }
-  // The keys, once the depth is known; the names are still read in order.
-  name_record* matches = search->matches;
-  for (std::size_t i = 0; i < search->count; ++i) {
-    const unsigned char* name = folder.block + matches[i].at;
-    if (i + 8 < search->count) __builtin_prefetch(folder.block + matches[i + 8].at + shared);
-    matches[i] = name_record_of(name + 1, name[0], matches[i].at, shared);
-  }
-  *depth = shared;
-  return true;
 }
 
 void hand_out(const directory_search* search, search_entry* entry) {
@@ -142,7 +98,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
   }
   search->folder = folder;
   std::size_t depth = 0;
-  if (!find_matches(search, name_pattern, &depth)) {
+  if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &depth)) {
     end(search);
     ran_out = true;
     return no_search;

@@ -1,0 +1,48 @@
+// Picking the names of a folder that match a pattern, keyed for sorting.
+#include "platform/folder_matches.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/name_pattern.h"
+
+bool find_matches(const folder_names& folder, const char* name_pattern, name_record** matches,
+                  std::size_t* count, std::size_t* depth) {
+  *matches = nullptr;
+  *count = 0;
+  if (folder.size > UINT32_MAX) return false;  // beyond what a record can point at
+  const name_tail tail = tail_of(name_pattern);
+  std::size_t capacity = 0;
+  std::size_t shared = 0;  // how many leading bytes the matches share, folded
+  const unsigned char* first = nullptr;
+  for (std::size_t at = 0; at < folder.size; at += 1 + folder.block[at]) {
+    __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
+    const unsigned char* name = folder.block + at + 1;
+    const std::size_t length = folder.block[at];
+    if (tail.valid ? !ends_with_tail(tail, name, length) : !name_matches(name_pattern, name, length))
+      continue;
+    if (*count == capacity) {
+      capacity = capacity == 0 ? 1024 : 2 * capacity;
+      void* grown = std::realloc(*matches, capacity * sizeof(name_record));
+      if (grown == nullptr) return false;
+      *matches = static_cast<name_record*>(grown);
+    }
+    if (first == nullptr) {
+      first = name;
+      shared = length;
+    }
+    std::size_t same = 0;
+    while (same < shared && same < length && fold(first[same]) == fold(name[same])) ++same;
+    shared = same;
+    (*matches)[(*count)++].at = static_cast<std::uint32_t>(at);
+  }
+  // The keys, once the depth is known; the names are still read in order.
+  name_record* records = *matches;
+  for (std::size_t i = 0; i < *count; ++i) {
+    const unsigned char* name = folder.block + records[i].at;
+    if (i + 8 < *count) __builtin_prefetch(folder.block + records[i + 8].at + shared);
+    records[i] = name_record_of(name + 1, name[0], records[i].at, shared);
+  }
+  *depth = shared;
+  return true;
+}

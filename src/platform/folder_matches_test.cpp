@@ -1,0 +1,66 @@
+#include "platform/folder_matches.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+struct found {
+  std::set<std::string> names;
+  std::size_t depth;
+};
+
+found matches_in(const scratch_folder& folder, const char* pattern) {
+  forget_last_folder();
+  DIR* dir = opendir(folder.path().c_str());
+  folder_names* names = read_folder_names(dir);
+  closedir(dir);
+  name_record* records = nullptr;
+  std::size_t count = 0;
+  found result{{}, 0};
+  EXPECT_TRUE(find_matches(*names, pattern, &records, &count, &result.depth));
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* name = names->block + records[i].at;
+    result.names.emplace(reinterpret_cast<const char*>(name + 1), name[0]);
+    EXPECT_EQ(records[i].key, name_key(name + 1, name[0], result.depth));
+  }
+  std::free(records);
+  release_folder_names(names);
+  forget_last_folder();
+  return result;
+}
+
+// The matches of each kind of pattern, and the depth their keys start at:
+// where the matches first differ, whatever the other names share.
+TEST(FolderMatches, MatchesKeyedFromWhereTheyFirstDiffer) {
+  scratch_folder folder;
+  for (const char* name : {"IMG_0001.jpg", "IMG_0002.JPG", "img_0003.jpg", "IMG_0001.gif",
+                           "index.htm", "a.jpgx", "IMG_1.jpg.txt"})
+    folder.add_file(name);
+  const struct {
+    const char* pattern;
+    std::set<std::string> names;
+    std::size_t depth;
+  } cases[] = {
+      {"*.jpg", {"IMG_0001.jpg", "IMG_0002.JPG", "img_0003.jpg"}, 7},
+      {"*.gif", {"IMG_0001.gif"}, 12},
+      {"*.bmp", {}, 0},
+      {"i*", {"IMG_0001.jpg", "IMG_0002.JPG", "img_0003.jpg", "IMG_0001.gif", "index.htm",
+              "IMG_1.jpg.txt"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const found got = matches_in(folder, c.pattern);
+    EXPECT_EQ(got.names, c.names);
+    EXPECT_EQ(got.depth, c.depth);
+  }
+}
+
+}  // namespace
