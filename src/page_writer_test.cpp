@@ -95,6 +95,26 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
       {"\x7f.jpg", "\x7f.jpg"},
       {"-x.jpg", "-x.jpg"},
       {".hidden.jpg", ".hidden.jpg"},
+      // Bytes outside ASCII, on every system and UTF-8 or not, so that the
+      // link does not depend on the character set a browser guesses for the
+      // page (Windows hands names over in UTF-8).
+      {"caf\xc3\xa9.jpg", "caf%C3%A9.jpg"},
+      {"\xe5\x86\x99\xe7\x9c\x9f.gif", "%E5%86%99%E7%9C%9F.gif"},
+      {"\xf0\x9f\x98\x80 x.jpg", "%F0%9F%98%80 x.jpg"},
+      {"\xe9t\xe9.jpg", "%E9t%E9.jpg"},  // Latin-1 or code page 1252
+      {"\x80\xff", "%80%FF"},
+      {"\xed\xa0\xbd.jpg", "%ED%A0%BD.jpg"},  // a lone surrogate from Windows
+      {"\xe9#\xc3\xa9 .jpg", "%E9%23%C3%A9 .jpg"},
+      // Longer names, whose plain runs are taken eight bytes at a time: each
+      // kind of byte at the edges of those eight.
+      {"1234567#12345678.jpg", "1234567%2312345678.jpg"},
+      {"12345678%2345678.jpg", "12345678%252345678.jpg"},
+      {"12345678123456\x1f" "8.jpg", "12345678123456%1F8.jpg"},
+      {"1234567812345678\xc3\xa9.jpg", "1234567812345678%C3%A9.jpg"},
+      {" 2345678 2345678 .jpg", "%202345678 2345678 .jpg"},
+      {"12345678&amp;5678.jpg", "12345678%26amp;5678.jpg"},
+      {"1234567&2345678?.jpg", "1234567&2345678%3F.jpg"},
+      {"abcdefgh:jklmnop\\qrstuvw\".jpg", "abcdefgh%3Ajklmnop%5Cqrstuvw%22.jpg"},
   };
   ASSERT_NE(open_page(), nullptr);
   std::string expected;
@@ -107,33 +127,6 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
     ASSERT_LT(std::string(c.name).size(), 64u);
     EXPECT_EQ(encode_link(c.name, link), std::string(c.link).size());
     EXPECT_STREQ(link, c.link);
-  }
-  ASSERT_EQ(close_page(), 0);
-  EXPECT_EQ(page(), expected);
-}
-
-// Bytes outside ASCII are escaped on every system, UTF-8 or not, so that
-// the link does not depend on the character set a browser guesses for the
-// page (Windows hands names over in UTF-8).
-TEST_F(PageWriterTest, BytesOutsideAsciiAreEscaped) {
-  const struct {
-    const char* name;
-    const char* link;
-  } cases[] = {
-      {"caf\xc3\xa9.jpg", "caf%C3%A9.jpg"},  // UTF-8
-      {"\xe5\x86\x99\xe7\x9c\x9f.gif", "%E5%86%99%E7%9C%9F.gif"},
-      {"\xf0\x9f\x98\x80 x.jpg", "%F0%9F%98%80 x.jpg"},
-      {"\xe9t\xe9.jpg", "%E9t%E9.jpg"},  // Latin-1 or code page 1252
-      {"\x80\xff", "%80%FF"},
-      {"\xed\xa0\xbd.jpg", "%ED%A0%BD.jpg"},  // a lone surrogate from Windows
-      {"\xe9#\xc3\xa9 .jpg", "%E9%23%C3%A9 .jpg"},
-  };
-  ASSERT_NE(open_page(), nullptr);
-  std::string expected;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(write_image_tag(c.name), 0);
-    expected += tag(c.link);
   }
   ASSERT_EQ(close_page(), 0);
   EXPECT_EQ(page(), expected);
