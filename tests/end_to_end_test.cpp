@@ -207,7 +207,8 @@ TEST(EndToEnd, APageThatCannotBeCreatedIsAFailure) {
 
 #ifndef _WIN32
 
-// Permissions bind only a user who is not root: these runs drop root.
+// Permissions bind only a user who is not root: these runs drop root. As the
+// tests may run as the folders' owner instead, the owner is denied too.
 TEST(EndToEnd, FoldersAndPagesWithoutWriteAccessAreFailures) {
   run_options unprivileged;
   unprivileged.unprivileged = true;
@@ -219,9 +220,9 @@ TEST(EndToEnd, FoldersAndPagesWithoutWriteAccessAreFailures) {
 
   scratch_folder locked;
   locked.add_file("a.jpg");
-  fs::permissions(locked.path(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
+  fs::permissions(locked.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
   run_result run = run_picindex(locked.path(), unprivileged);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
@@ -382,10 +383,10 @@ TEST(EndToEnd, AFolderThatCannotBeReadHasNoPictures) {
   unprivileged.unprivileged = true;
   scratch_folder folder;
   folder.add_file("a.jpg");
-  // Others may write and enter, but not read the entries.
-  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_write |
-                                     fs::perms::others_exec | fs::perms::group_write |
-                                     fs::perms::group_exec);
+  // Anyone may write and enter, but not read the entries.
+  fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec |
+                                     fs::perms::group_write | fs::perms::group_exec |
+                                     fs::perms::others_write | fs::perms::others_exec);
   const run_result run = run_picindex(folder.path(), unprivileged);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "");
