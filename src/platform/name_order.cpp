@@ -1,7 +1,7 @@
 // Sorting names in the search's order: an in-place radix sort (American flag
 // sort) over eight folded bytes of each name at a time, kept in its record,
 // so that most steps read no name at all. Names that share a longer run of
-// bytes are keyed again further in; small groups are finished by insertion.
+// bytes are keyed again further in; small groups are finished by comparison.
 #include "platform/name_order.h"
 
 #include <algorithm>
@@ -39,8 +39,7 @@ bool before_from(const unsigned char* block, const name_record& a, const name_re
   return std::memcmp(x, y, x_length) < 0;  // equal when folded: plain bytes decide
 }
 
-
-// Gives each record the key of its name's bytes from `depth` on. The names
+// Gives each record the keys of its name's bytes from `depth` on. The names
 // lie all over the block by now: each is fetched a few records ahead.
 void key_again(name_record* records, std::size_t count, const unsigned char* block,
                std::size_t depth) {
