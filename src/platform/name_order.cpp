@@ -23,20 +23,24 @@ std::size_t length_of(const unsigned char* block, const name_record& record) {
   return block[record.at];
 }
 
-// Whether a comes before b, both known to agree, folded, before `depth`.
+// name_comes_before for names known to agree, folded, before `from`.
+bool comes_before_from(const unsigned char* a, std::size_t a_length, const unsigned char* b,
+                       std::size_t b_length, std::size_t from) {
+  for (std::size_t i = from; i < a_length && i < b_length; ++i) {
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+  }
+  if (a_length != b_length) return a_length < b_length;
+  return std::memcmp(a, b, a_length) < 0;  // equal when folded: plain bytes decide
+}
+
+// Whether a comes before b, both known to agree, folded, before `depth`:
+// their keys first, then the bytes past them.
 bool before_from(const unsigned char* block, const name_record& a, const name_record& b,
                  std::size_t depth) {
   if (a.key != b.key) return a.key < b.key;
   if (a.more != b.more) return a.more < b.more;
-  const unsigned char* x = bytes_of(block, a);
-  const unsigned char* y = bytes_of(block, b);
-  const std::size_t x_length = length_of(block, a);
-  const std::size_t y_length = length_of(block, b);
-  for (std::size_t i = depth + 12; i < x_length && i < y_length; ++i) {
-    if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]);
-  }
-  if (x_length != y_length) return x_length < y_length;
-  return std::memcmp(x, y, x_length) < 0;  // equal when folded: plain bytes decide
+  return comes_before_from(bytes_of(block, a), length_of(block, a), bytes_of(block, b),
+                           length_of(block, b), depth + 12);
 }
 
 // Gives each record the keys of its name's bytes from `depth` on. The names
@@ -145,11 +149,7 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
 
 bool name_comes_before(const unsigned char* a, std::size_t a_length, const unsigned char* b,
                        std::size_t b_length) {
-  for (std::size_t i = 0; i < a_length && i < b_length; ++i) {
-    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
-  }
-  if (a_length != b_length) return a_length < b_length;
-  return std::memcmp(a, b, a_length) < 0;
+  return comes_before_from(a, a_length, b, b_length, 0);
 }
 
 std::uint64_t name_key(const unsigned char* name, std::size_t length, std::size_t depth) {
