@@ -7,16 +7,16 @@
 int list_pattern(const char* pattern) {
   search_entry entry;
   const search_handle search = search_first(pattern, &entry);
-  // A search that ran out of memory or file descriptors would leave pictures
-  // out of a page that looks whole: that fails the run.
-  if (search == no_search) return search_ran_out() ? 1 : 0;
+  // A search that failed midway, or ran out of memory or file descriptors,
+  // would leave pictures out of a page that looks whole: that fails the run.
+  if (search == no_search) return search_failed() ? 1 : 0;
   do {
     if (write_image_tag(entry.name) != 0) {
       search_close(search);
       return 1;
     }
   } while (search_next(search, &entry));
-  const bool ran_out = search_ran_out();
+  const bool failed = search_failed();
   search_close(search);
-  return ran_out ? 1 : 0;
+  return failed ? 1 : 0;
 }

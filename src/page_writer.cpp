@@ -19,8 +19,9 @@ namespace {
 // The stream lives until the end of the run, so the buffer is static.
 char page_buffer[4096];
 
-// Longest name a directory search hands over (765 bytes of UTF-8 on Windows).
-constexpr std::size_t longest_name = 765;
+// Longest name a directory search hands over (see directory_search.h); a
+// longer one takes memory of its own.
+constexpr std::size_t longest_name = 1024;
 
 bool is_alphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

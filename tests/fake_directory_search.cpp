@@ -58,6 +58,6 @@ void search_close(search_handle search) {
   delete search;
 }
 
-bool search_ran_out() { return ran_out; }
+bool search_failed() { return ran_out; }
 
 void search_forget_folders() {}

@@ -13,7 +13,8 @@ struct fake_folder {
   std::map<std::string, std::vector<std::string>> matches;
   /// search_next fails (ends the search) once this many entries were handed out.
   std::size_t fails_after = static_cast<std::size_t>(-1);
-  /// That failure is for want of memory or file descriptors (search_ran_out).
+  /// That failure left matches out (search_failed), as when memory runs out
+  /// or the folder's reading fails midway.
   bool runs_out = false;
 
   std::vector<std::string> patterns_searched;

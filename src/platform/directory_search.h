@@ -4,12 +4,19 @@
 #ifndef PICINDEX_PLATFORM_DIRECTORY_SEARCH_H_
 #define PICINDEX_PLATFORM_DIRECTORY_SEARCH_H_
 
+#include <cstddef>
+
+/// The longest name a search hands over, in bytes: the longest that Linux
+/// passes on from any file system (FUSE's limit: ntfs-3g and exfat-fuse
+/// hand over 255 UTF-16 units as up to 765 bytes of UTF-8). A Windows name,
+/// at most 259 UTF-16 units, takes at most 777 bytes of UTF-8.
+constexpr std::size_t longest_name = 1024;
+
 /// What one search step hands over: the entry's own name, without any
 /// directory part, in UTF-8 on Windows and as the bytes it is elsewhere,
-/// NUL-terminated. It holds the longest name of either system: 255 UTF-16
-/// units on Windows, 765 bytes in UTF-8 (Linux allows 255 bytes).
+/// NUL-terminated.
 struct search_entry {
-  char name[766];
+  char name[longest_name + 1];
 };
 
 /// One open search. Opaque; no_search means that no search could be started.
@@ -25,17 +32,19 @@ constexpr search_handle no_search = nullptr;
 search_handle search_first(const char* pattern, search_entry* entry);
 
 /// Fills `entry` with the next match. Returns false at the end of the matches,
-/// and on any failure, which also ends the search.
+/// and on any failure, which also ends the search (see search_failed).
 bool search_next(search_handle search, search_entry* entry);
 
 /// Releases a search that search_first started.
 void search_close(search_handle search);
 
 /// Whether the last search_first that returned no_search, or the last
-/// search_next that returned false, stopped for want of memory or of a file
-/// descriptor, and so left matches out. False when the matches ended, none
-/// matched, or the folder cannot be read (for want of permission, say).
-bool search_ran_out();
+/// search_next that returned false, stopped at a failure that left matches
+/// out: for want of memory or of a file descriptor, a reading of the folder
+/// that failed once begun (an I/O error, say), or a name longer than
+/// longest_name. False when the matches ended, none matched, or the folder
+/// cannot be opened (for want of permission, say).
+bool search_failed();
 
 /// Forgets what the searches so far have learnt of any folder, so that the
 /// next search reads the folder afresh. A run starts with it.

@@ -4,7 +4,8 @@
 // folder read before: see folder_names.h), picks the ones that match the
 // pattern (folder_matches.h), puts them in the order of name_order.h and
 // hands them out one at a time. "." and ".." are never yielded. readdir's
-// own order is effectively random; this one is fixed.
+// own order is effectively random; this one is fixed. A reading of the folder
+// that fails once begun fails the search: its page would miss pictures.
 #include "platform/directory_search.h"
 
 #include <dirent.h>
@@ -18,8 +19,8 @@
 #include "platform/folder_names.h"
 #include "platform/name_order.h"
 
-static_assert(sizeof(search_entry::name) >= 255 + names_slack,
-              "an entry holds any POSIX name, copied in chunks");
+static_assert(sizeof(search_entry::name) >= 256 + names_slack,
+              "an entry holds a short name copied in chunks");
 
 struct directory_search {
   folder_names* folder = nullptr;
@@ -30,9 +31,9 @@ struct directory_search {
 
 namespace {
 
-// Whether the last search to yield nothing stopped for want of memory or of
-// a file descriptor.
-bool ran_out = false;
+// Whether the last search to yield nothing stopped at a failure that left
+// matches out.
+bool failed = false;
 
 bool is_lack_of_resources(int error) {
   return error == ENOMEM || error == EMFILE || error == ENFILE;
@@ -53,13 +54,17 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
 }
 
 void hand_out(const directory_search* search, search_entry* entry) {
-  const unsigned char* at = search->folder->block + search->matches[search->next].at;
+  const block_name name = name_at(search->folder->block, search->matches[search->next].at);
   // In whole chunks: a copy of a length known only now costs more to set up
-  // than the few bytes past the name (the block has room for them).
-  const std::size_t length = at[0];
-  for (std::size_t i = 0; i < length; i += names_slack)
-    std::memcpy(entry->name + i, at + 1 + i, names_slack);
-  entry->name[length] = '\0';
+  // than the few bytes past the name (the block has room for them). A long
+  // name, which the folder's reading let through only if it fits, is rare.
+  if (name.length <= 255) {
+    for (std::size_t i = 0; i < name.length; i += names_slack)
+      std::memcpy(entry->name + i, name.bytes + i, names_slack);
+  } else {
+    std::memcpy(entry->name, name.bytes, name.length);
+  }
+  entry->name[name.length] = '\0';
   // The names lie in the folder's order, not in this one: have one a few
   // matches on fetched into the cache while the caller writes the ones before.
   // A name may run on into the next cache line: that one is fetched too.
@@ -80,27 +85,28 @@ void end(directory_search* search) {
 }  // namespace
 
 search_handle search_first(const char* pattern, search_entry* entry) {
-  ran_out = false;
+  failed = false;
   const char* slash = std::strrchr(pattern, '/');
   const char* name_pattern = slash != nullptr ? slash + 1 : pattern;
   DIR* dir = open_folder_of(pattern, name_pattern);
   if (dir == nullptr) {
-    ran_out = is_lack_of_resources(errno);  // else it cannot be read: no pictures
+    failed = is_lack_of_resources(errno);  // else it cannot be read: no pictures
     return no_search;
   }
-  folder_names* folder = read_folder_names(dir);
+  // Once the reading has begun, any failure leaves names out.
+  folder_names* folder = read_folder_names(dir, longest_name);
   closedir(dir);
   directory_search* search = folder == nullptr ? nullptr : new (std::nothrow) directory_search;
   if (search == nullptr) {
     release_folder_names(folder);
-    ran_out = true;
+    failed = true;
     return no_search;
   }
   search->folder = folder;
   std::size_t depth = 0;
   if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &depth)) {
     end(search);
-    ran_out = true;
+    failed = true;
     return no_search;
   }
   if (search->count == 0) {
@@ -113,7 +119,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
 }
 
 bool search_next(search_handle search, search_entry* entry) {
-  ran_out = false;
+  failed = false;
   if (search == no_search || search->next + 1 >= search->count) return false;
   ++search->next;
   hand_out(search, entry);
@@ -124,6 +130,6 @@ void search_close(search_handle search) {
   if (search != no_search) end(search);
 }
 
-bool search_ran_out() { return ran_out; }
+bool search_failed() { return failed; }
 
 void search_forget_folders() { forget_last_folder(); }

@@ -4,7 +4,8 @@
 // The system matches letters without regard to case and also by a name's
 // short 8.3 alias; only the entries whose own name matches the pattern, as
 // on every system (see name_matches), are handed over. Entries come in the
-// order the file system keeps them.
+// order the file system keeps them. A search that fails once begun, with
+// anything but the end of the matches, fails: its page would miss pictures.
 #include "platform/directory_search.h"
 
 #include <windows.h>
@@ -14,6 +15,9 @@
 
 #include "platform/found_name.h"
 
+static_assert(sizeof(search_entry::name) >= 3 * (MAX_PATH - 1) + 1,
+              "an entry holds any Windows name in UTF-8");
+
 struct directory_search {
   HANDLE handle;
   char* name_pattern;  // the pattern past any folder part, owned
@@ -21,9 +25,9 @@ struct directory_search {
 
 namespace {
 
-// Whether the last search to yield nothing stopped for want of memory or of
-// a handle.
-bool ran_out = false;
+// Whether the last search to yield nothing stopped at a failure that left
+// matches out.
+bool failed = false;
 
 bool is_lack_of_resources(DWORD error) {
   return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
@@ -51,7 +55,7 @@ bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry*
   for (;;) {
     if (take_found_name(found->cFileName, search->name_pattern, entry)) return true;
     if (!FindNextFileW(search->handle, found)) {
-      ran_out = is_lack_of_resources(GetLastError());
+      failed = GetLastError() != ERROR_NO_MORE_FILES;
       return false;
     }
   }
@@ -66,22 +70,23 @@ void end(directory_search* search) {
 }  // namespace
 
 search_handle search_first(const char* pattern, search_entry* entry) {
-  ran_out = false;
+  failed = false;
   const char* name_pattern = pattern;
   for (const char* at = pattern; *at != '\0'; ++at)
     if (*at == '/' || *at == '\\') name_pattern = at + 1;
 
   wchar_t* wide = wide_pattern(pattern);
   if (wide == nullptr) {
-    ran_out = GetLastError() != ERROR_NO_UNICODE_TRANSLATION;
+    failed = GetLastError() != ERROR_NO_UNICODE_TRANSLATION;
     return no_search;
   }
   WIN32_FIND_DATAW found;
   const HANDLE handle = FindFirstFileW(wide, &found);
   const DWORD error = GetLastError();
   delete[] wide;
+  // No match, no such folder, no permission: no pictures, not a failure.
   if (handle == INVALID_HANDLE_VALUE) {
-    ran_out = is_lack_of_resources(error);
+    failed = is_lack_of_resources(error);
     return no_search;
   }
 
@@ -91,7 +96,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
   if (search == nullptr || search->name_pattern == nullptr) {
     FindClose(handle);
     delete search;
-    ran_out = true;
+    failed = true;
     return no_search;
   }
   std::memcpy(search->name_pattern, name_pattern, length + 1);
@@ -103,11 +108,11 @@ search_handle search_first(const char* pattern, search_entry* entry) {
 }
 
 bool search_next(search_handle search, search_entry* entry) {
-  ran_out = false;
+  failed = false;
   WIN32_FIND_DATAW found;
   if (search == no_search) return false;
   if (!FindNextFileW(search->handle, &found)) {
-    ran_out = is_lack_of_resources(GetLastError());
+    failed = GetLastError() != ERROR_NO_MORE_FILES;
     return false;
   }
   return next_taken(search, &found, entry);
@@ -117,7 +122,7 @@ void search_close(search_handle search) {
   if (search != no_search) end(search);
 }
 
-bool search_ran_out() { return ran_out; }
+bool search_failed() { return failed; }
 
 // Every search asks the system afresh; there is nothing to forget.
 void search_forget_folders() {}

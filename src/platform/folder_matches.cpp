@@ -15,10 +15,12 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
   std::size_t capacity = 0;
   std::size_t shared = 0;  // how many leading bytes the matches share, folded
   const unsigned char* first = nullptr;
-  for (std::size_t at = 0; at < folder.size; at += 1 + folder.block[at]) {
+  for (std::size_t at = 0, next; at < folder.size; at = next) {
     __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
-    const unsigned char* name = folder.block + at + 1;
-    const std::size_t length = folder.block[at];
+    const block_name found = name_at(folder.block, at);
+    const unsigned char* name = found.bytes;
+    const std::size_t length = found.length;
+    next = found.next;
     if (tail.valid ? !ends_with_tail(tail, name, length) : !name_matches(name_pattern, name, length))
       continue;
     if (*count == capacity) {
@@ -39,9 +41,9 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
   // The keys, once the depth is known; the names are still read in order.
   name_record* records = *matches;
   for (std::size_t i = 0; i < *count; ++i) {
-    const unsigned char* name = folder.block + records[i].at;
+    const block_name name = name_at(folder.block, records[i].at);
     if (i + 8 < *count) __builtin_prefetch(folder.block + records[i + 8].at + shared);
-    records[i] = name_record_of(name + 1, name[0], records[i].at, shared);
+    records[i] = name_record_of(name.bytes, name.length, records[i].at, shared);
   }
   *depth = shared;
   return true;

@@ -20,16 +20,16 @@ struct found {
 found matches_in(const scratch_folder& folder, const char* pattern) {
   forget_last_folder();
   DIR* dir = opendir(folder.path().c_str());
-  folder_names* names = read_folder_names(dir);
+  folder_names* names = read_folder_names(dir, 1024);
   closedir(dir);
   name_record* records = nullptr;
   std::size_t count = 0;
   found result{{}, 0};
   EXPECT_TRUE(find_matches(*names, pattern, &records, &count, &result.depth));
   for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* name = names->block + records[i].at;
-    result.names.emplace(reinterpret_cast<const char*>(name + 1), name[0]);
-    EXPECT_EQ(records[i].key, name_key(name + 1, name[0], result.depth));
+    const block_name name = name_at(names->block, records[i].at);
+    result.names.emplace(reinterpret_cast<const char*>(name.bytes), name.length);
+    EXPECT_EQ(records[i].key, name_key(name.bytes, name.length, result.depth));
   }
   std::free(records);
   release_folder_names(names);

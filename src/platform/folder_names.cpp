@@ -54,10 +54,22 @@ void free_block(unsigned char* block, std::size_t capacity) {
   std::free(block);
 }
 
-// Adds a name to the block, which grows by doubling. False when there is no
-// memory.
-bool add(folder_names* names, const char* name, std::size_t length) {
-  const std::size_t needed = names->size + 1 + length;
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Fails a reading: what was read goes, errno says why.
+folder_names* failed(folder_names* names, int error) {
+  release_folder_names(names);
+  errno = error;
+  return nullptr;
+}
+
+}  // namespace
+
+// The block grows by doubling.
+bool add_folder_name(folder_names* names, const char* name, std::size_t length) {
+  const std::size_t needed = names->size + name_record_size(length);
   if (needed + names_slack > names->capacity) {
     std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
     while (grown < needed + names_slack) grown *= 2;
@@ -66,19 +78,12 @@ bool add(folder_names* names, const char* name, std::size_t length) {
     names->block = moved;
     names->capacity = grown;
   }
-  names->block[names->size] = static_cast<unsigned char>(length);
-  std::memcpy(names->block + names->size + 1, name, length);
+  put_name(names->block + names->size, name, length);
   names->size = needed;
   return true;
 }
 
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-}  // namespace
-
-folder_names* read_folder_names(DIR* dir) {
+folder_names* read_folder_names(DIR* dir, std::size_t longest) {
   struct stat info;
   const bool known = fstat(dirfd(dir), &info) == 0;
   if (known && last_folder != nullptr && last_folder->device == info.st_dev &&
@@ -92,30 +97,23 @@ folder_names* read_folder_names(DIR* dir) {
     errno = ENOMEM;
     return nullptr;
   }
-  names->whole = known;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
-      if (errno == ENOMEM) {
-        release_folder_names(names);
-        errno = ENOMEM;
-        return nullptr;
-      }
-      if (errno != 0) names->whole = false;  // a failed read ends the listing
+      // The end of the folder, or a failure that would leave names out.
+      if (errno != 0) return failed(names, errno);
       break;
     }
     if (is_dot_or_dot_dot(entry->d_name)) continue;
+    // The name may run past d_name's declared size (FUSE passes up to 1024
+    // bytes); readdir's record holds it whole.
     const std::size_t length = std::strlen(entry->d_name);
-    if (length > 255) continue;  // no POSIX system has longer names
-    if (!add(names, entry->d_name, length)) {
-      release_folder_names(names);
-      errno = ENOMEM;
-      return nullptr;
-    }
+    if (length > longest || length > longest_block_name) return failed(names, ENAMETOOLONG);
+    if (!add_folder_name(names, entry->d_name, length)) return failed(names, ENOMEM);
   }
-  // Only a whole reading may stand in for reading the folder again.
-  if (names->whole) {
+  // A reading stands in for the next only when the folder can be told again.
+  if (known) {
     names->device = info.st_dev;
     names->inode = info.st_ino;
     forget_last_folder();

@@ -8,26 +8,33 @@
 
 #include <cstddef>
 
+#include "platform/name_block.h"
+
 /// Bytes past the last name that the block always has, so that a name may be
 /// read in whole chunks of that many bytes.
 constexpr std::size_t names_slack = 16;
 
-/// The names of one reading of a folder, one after another in a block, each
-/// as a length byte and the name's bytes. "." and ".." are left out.
+/// The names of one reading of a folder, one after another in a block, laid
+/// out as name_block.h says. "." and ".." are left out.
 struct folder_names {
   unsigned char* block = nullptr;
   std::size_t size = 0;      // bytes of the block in use
   std::size_t capacity = 0;  // bytes of the block
   int users = 1;             // the searches using it, and the memory of the last folder
-  bool whole = true;         // false: reading stopped at a failure, the rest unread
   dev_t device = 0;
   ino_t inode = 0;
 };
 
 /// The names of the folder open as `dir`, with one use taken for the caller:
-/// the last folder's when `dir` is that folder and it was read whole, else a
-/// new reading. Null when there is no memory for them; errno is then ENOMEM.
-folder_names* read_folder_names(DIR* dir);
+/// the last folder's when `dir` is that folder, else a new reading. Null when
+/// the folder could not be read whole, with errno saying why: ENOMEM when
+/// there is no memory for the names, ENAMETOOLONG for a name longer than
+/// `longest` bytes, else readdir's own error (EIO, EOVERFLOW, ...).
+folder_names* read_folder_names(DIR* dir, std::size_t longest);
+
+/// Adds the name of `length` bytes (1 to longest_block_name) to the block,
+/// which grows as needed. False when there is no memory.
+bool add_folder_name(folder_names* names, const char* name, std::size_t length);
 
 /// Gives back a use; the names go with the last one.
 void release_folder_names(folder_names* names);

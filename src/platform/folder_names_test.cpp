@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -13,15 +15,17 @@ namespace {
 
 std::multiset<std::string> names_in(const folder_names& names) {
   std::multiset<std::string> all;
-  for (std::size_t at = 0; at < names.size; at += 1 + names.block[at])
-    all.emplace(reinterpret_cast<const char*>(names.block + at + 1), names.block[at]);
+  for (std::size_t at = 0; at < names.size; at = name_at(names.block, at).next) {
+    const block_name name = name_at(names.block, at);
+    all.emplace(reinterpret_cast<const char*>(name.bytes), name.length);
+  }
   return all;
 }
 
-folder_names* read(const fs::path& folder) {
+folder_names* read(const fs::path& folder, std::size_t longest = 1024) {
   DIR* dir = opendir(folder.c_str());
   EXPECT_NE(dir, nullptr);
-  folder_names* names = read_folder_names(dir);
+  folder_names* names = read_folder_names(dir, longest);
   closedir(dir);
   return names;
 }
@@ -36,10 +40,42 @@ TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
   fs::create_directory(folder.path() / "sub");
   folder_names* names = read(folder.path());
   ASSERT_NE(names, nullptr);
-  EXPECT_TRUE(names->whole);
   EXPECT_EQ(names_in(*names), (std::multiset<std::string>{"a.jpg", "...", ".x", "\xff\x01 \t",
                                                            longest, "sub"}));
   release_folder_names(names);
+  forget_last_folder();
+}
+
+// The block keeps a name of any length a file system may hand over (FUSE
+// passes up to 1024 bytes), across the one-byte and the three-byte records.
+TEST(FolderNames, NamesOfAnyLengthKeepTheirBytes) {
+  folder_names names;
+  std::multiset<std::string> added;
+  for (std::size_t length : {1u, 2u, 254u, 255u, 256u, 257u, 765u, 1024u, 4000u, 65535u}) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (length + i) % 26);
+    ASSERT_TRUE(add_folder_name(&names, name.data(), name.size()));
+    added.insert(name);
+  }
+  EXPECT_EQ(names_in(names), added);
+  std::free(names.block);
+}
+
+// A name longer than a search may hand over fails the reading, rather than
+// leave a picture out of a page that looks whole.
+TEST(FolderNames, ANameTooLongFailsTheReading) {
+  forget_last_folder();
+  scratch_folder folder;
+  folder.add_file("short.jpg");
+  folder.add_file(std::string(200, 'n') + ".jpg");
+  folder_names* whole = read(folder.path(), 204);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(names_in(*whole).size(), 2u);
+  release_folder_names(whole);
+  forget_last_folder();
+  errno = 0;
+  EXPECT_EQ(read(folder.path(), 203), nullptr);
+  EXPECT_EQ(errno, ENAMETOOLONG);
   forget_last_folder();
 }
 

@@ -36,10 +36,11 @@ TEST(FoundName, OnlyOwnNamesThatMatchAreTaken) {
 
 TEST(FoundName, TheLongestNameOfEitherSystemFits) {
   search_entry entry;
-  const std::u16string windows_longest = std::u16string(251, u'\u65e5') + u".jpg";
+  // A Windows name has at most 259 UTF-16 units.
+  const std::u16string windows_longest = std::u16string(255, u'\u65e5') + u".jpg";
   ASSERT_TRUE(take_found_name(windows_longest.c_str(), "*.jpg", &entry));
-  EXPECT_EQ(std::string(entry.name).size(), 251u * 3 + 4);
-  const std::u16string beyond = std::u16string(300, u'\u65e5') + u".jpg";
+  EXPECT_EQ(std::string(entry.name).size(), 255u * 3 + 4);
+  const std::u16string beyond = std::u16string(400, u'\u65e5') + u".jpg";
   EXPECT_FALSE(take_found_name(beyond.c_str(), "*.jpg", &entry));
 }
 

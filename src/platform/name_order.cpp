@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/name_block.h"
 #include "platform/name_pattern.h"
 
 namespace {
@@ -17,10 +18,10 @@ namespace {
 constexpr std::size_t small_group = 48;
 
 const unsigned char* bytes_of(const unsigned char* block, const name_record& record) {
-  return block + record.at + 1;
+  return name_at(block, record.at).bytes;
 }
 std::size_t length_of(const unsigned char* block, const name_record& record) {
-  return block[record.at];
+  return name_at(block, record.at).length;
 }
 
 // name_comes_before for names known to agree, folded, before `from`.

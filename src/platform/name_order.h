@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-/// Where a name lies in a block of names (each a length byte, then the name's
-/// bytes), and room for sort_names' key of it.
+/// Where a name lies in a block of names (see name_block.h), and room for
+/// sort_names' key of it.
 struct name_record {
   std::uint64_t key;
   std::uint32_t at;    // offset of the name's length byte in the block

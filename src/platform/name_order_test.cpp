@@ -1,5 +1,6 @@
 #include "platform/name_order.h"
 
+#include "platform/name_block.h"
 #include "platform/name_pattern.h"
 
 #include <gtest/gtest.h>
@@ -50,13 +51,17 @@ std::vector<std::string> sorted(const std::vector<std::string>& names, bool past
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     records.push_back(
         name_record_of(bytes, name.size(), static_cast<std::uint32_t>(block.size()), depth));
-    block.push_back(static_cast<unsigned char>(name.size()));
-    block.insert(block.end(), name.begin(), name.end());
+    const std::size_t at = block.size();
+    block.resize(at + name_record_size(name.size()));
+    put_name(block.data() + at, name.data(), name.size());
   }
+  block.resize(block.size() + 16);  // keys may be read past the last name
   sort_names(records.data(), records.size(), block.data(), depth);
   std::vector<std::string> out;
-  for (const name_record& r : records)
-    out.emplace_back(reinterpret_cast<const char*>(&block[r.at + 1]), block[r.at]);
+  for (const name_record& r : records) {
+    const block_name name = name_at(block.data(), r.at);
+    out.emplace_back(reinterpret_cast<const char*>(name.bytes), name.length);
+  }
   return out;
 }
 
@@ -90,15 +95,16 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
     const char* what;
     std::string (*make)(decltype(byte)&, decltype(count)&);
   } kinds[] = {
-      {"any bytes, any length",
+      {"any bytes, any length a search hands over",
        [](auto& byte, auto& count) {
          std::string s;
-         for (std::size_t n = count(1, 255); n > 0; --n) s += byte(1, 255);
+         for (std::size_t n = count(0, 3) == 0 ? count(256, 1024) : count(1, 255); n > 0; --n)
+           s += byte(1, 255);
          return s;
        }},
-      {"long shared prefixes",
+      {"long shared prefixes, past 255 bytes too",
        [](auto& byte, auto& count) {
-         std::string s(count(0, 240), 'p');
+         std::string s(count(0, 3) == 0 ? count(240, 1000) : count(0, 240), 'p');
          for (std::size_t n = count(0, 12); n > 0; --n) s += byte('a', 'd');
          return s.empty() ? std::string("p") : s;
        }},

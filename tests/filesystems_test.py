@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""End-to-end test on the file systems that pictures come on: NTFS (ntfs-3g),
+exFAT (exfat-fuse on a loop device) and FAT32 (made with mtools, as a camera
+or Windows writes it, and read through fusefat). Each is made afresh on an
+image file and mounted here, with names as long as it takes (over 255 bytes
+on NTFS and exFAT), names that differ only in case where it allows them,
+composed and decomposed accents, and the characters that Windows forbids
+where the file system takes them. picindex runs in each folder, and the page
+must hold every picture of the folder exactly once, under links that decode
+to the names the file system hands over, in the page's order.
+
+    filesystems_test.py --picindex PATH [--wine] --work DIR
+
+With --wine, PATH is a Windows program, run under Wine in the folders of
+names that Windows allows; Wine lists a folder case-insensitively in the
+order of UTF-16 units after upper-casing, as NTFS does. The Linux program
+orders each pattern's names byte by byte with ASCII letters upper-cased.
+
+Every mount and loop device is undone at the end, on failure and on SIGINT or
+SIGTERM too, and any left in DIR by a run that was killed is undone at the
+start. Without FUSE or loop devices the test is skipped (exit status 77),
+saying why.
+"""
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import urllib.parse
+
+SKIP = 77
+PATTERNS = [b".jpg", b".jpeg", b".gif", b".bmp"]
+
+# Names that every one of these file systems takes, and Windows too.
+COMMON = [
+    "plain.jpg", "UPPER.JPG", "Mixed.Gif", "b.jpeg", "bitmap.bmp", "two words.jpg",
+    "Tom & Jerry.jpg", "100%.jpg", "Party #3.gif", "it's.bmp", " leading space.jpg",
+    "caf\u00e9.jpg", "cafe\u0301.jpg",  # composed and decomposed
+    "\u00c5ngstr\u00f6m.jpeg", "\u00e5ngstr\u00f6m.gif", "\u65e5\u672c\u8a9e.jpg",
+    "\u041f\u0440\u0438\u0432\u0435\u0442.bmp", "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1.jpg",
+    "emoji \U0001F600.gif", "\u00e9clair.jpg", "\u00c9b.jpg", "notes.jpgx", "x.png",
+    "x" * 200 + ".jpg",
+]
+# Longer than 255 bytes, for the file systems that take 255 UTF-16 units.
+LONG = ["\u00e9" * 127 + ".jpg", "\u65e5" * 251 + ".jpg", "\u0436" * 200 + ".gif"]
+# Differing only in case, for the file systems that keep both.
+CASE_PAIRS = ["pair.jpg", "PAIR.jpg", "Pair.JPG"]
+# Characters Windows forbids in a name, for the file systems that take them.
+FORBIDDEN = ['q?.jpg', 'C|.jpg', 'a:b.gif', '"quoted".bmp', 'x<y>.jpg', 'star*.jpeg',
+             'back\\slash.jpg']
+
+
+def pdeathsig():
+    """Makes the child get SIGTERM when this test dies, however it dies."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+class Volume:
+    """One file system on an image file, mounted under `work`."""
+
+    def __init__(self, kind, work):
+        self.kind = kind
+        self.image = os.path.join(work, kind + ".img")
+        self.mount = os.path.join(work, kind)
+        self.loop = None
+        self.daemon = None
+        self.log = None
+
+    def make(self):
+        with open(self.image, "wb") as f:
+            f.truncate(320 << 20)  # sparse: the file systems write little of it
+        # FAT32 with clusters of 4 KiB, the usual size: fusefat cannot grow a
+        # folder past its first cluster.
+        make = {"ntfs": ["mkntfs", "-F", "-Q", "-q", self.image],
+                "exfat": ["mkfs.exfat", self.image],
+                "fat32": ["mkfs.fat", "-F", "32", "-s", "8", self.image]}[self.kind]
+        subprocess.run(make, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def mount_it(self):
+        os.makedirs(self.mount, exist_ok=True)
+        source = self.image
+        if self.kind == "exfat":  # exfat-fuse takes a block device only
+            source = subprocess.run(["losetup", "--find", "--show", self.image], check=True,
+                                    capture_output=True, text=True).stdout.strip()
+            self.loop = source
+        # Each FUSE daemon in the foreground, a child of this test.
+        command = {"ntfs": ["ntfs-3g", "-o", "no_detach", source, self.mount],
+                   "exfat": ["mount.exfat-fuse", "-d", source, self.mount],
+                   "fat32": ["fusefat", "-f", "-o", "rw+", source, self.mount]}[self.kind]
+        # Its messages go to a file: a pipe that nobody reads would stall it.
+        self.log = os.path.join(os.path.dirname(self.image), self.kind + ".log")
+        with open(self.log, "ab") as log:
+            self.daemon = subprocess.Popen(command, stdout=log, stderr=log, preexec_fn=pdeathsig)
+        deadline = time.time() + 20
+        while not is_mounted(self.mount):
+            if self.daemon.poll() is not None or time.time() > deadline:
+                with open(self.log, errors="replace") as log:
+                    raise RuntimeError(f"{self.kind}: could not mount: {log.read()[-2000:]}")
+            time.sleep(0.05)
+
+    def unmount(self):
+        if is_mounted(self.mount):
+            subprocess.run(["umount", self.mount], stderr=subprocess.DEVNULL)
+        if self.daemon is not None:
+            try:
+                self.daemon.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.daemon.kill()
+                self.daemon.wait()
+            self.daemon = None
+        if is_mounted(self.mount):
+            subprocess.run(["umount", "-l", self.mount], stderr=subprocess.DEVNULL)
+        if self.loop is not None:
+            subprocess.run(["losetup", "-d", self.loop], stderr=subprocess.DEVNULL)
+            self.loop = None
+
+
+def mounts():
+    with open("/proc/self/mountinfo") as f:
+        return [line.split()[4].encode().decode("unicode_escape") for line in f]
+
+
+def is_mounted(path):
+    return os.path.realpath(path) in mounts()
+
+
+def undo_leftovers(work):
+    """Undoes the mounts, FUSE daemons and loop devices that a killed run left
+    in `work`."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")
+        except OSError:
+            continue
+        if int(pid) != os.getpid() and any(arg.startswith(os.fsencode(work + os.sep))
+                                           for arg in command[1:]):
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+    for point in sorted(mounts(), reverse=True):
+        if point.startswith(work + os.sep):
+            subprocess.run(["umount", "-l", point], stderr=subprocess.DEVNULL)
+    listed = subprocess.run(["losetup", "--list", "--noheadings", "--output", "NAME,BACK-FILE"],
+                            capture_output=True, text=True).stdout
+    for line in listed.splitlines():
+        parts = line.split(None, 1)
+        if len(parts) == 2 and parts[1].startswith(work + os.sep):
+            subprocess.run(["losetup", "-d", parts[0]], stderr=subprocess.DEVNULL)
+
+
+def why_not_here():
+    """Why this machine cannot mount the file systems, or None."""
+    if not os.path.exists("/dev/fuse"):
+        return "no /dev/fuse: FUSE is not available"
+    if not os.path.exists("/dev/loop-control"):
+        return "no /dev/loop-control: loop devices are not available"
+    if os.geteuid() != 0:
+        return "not root: mounting file systems and loop devices needs root"
+    return None
+
+
+def make_names(volume, folder, names):
+    """Makes the files `names` in `folder` of the mounted volume, each as that
+    file system is usually written: through the mount, or with mtools for FAT
+    (fusefat writes no long names). Returns the names it took."""
+    taken = []
+    for name in names:
+        if volume.kind == "fat32":
+            empty = os.path.join(os.path.dirname(volume.image), "empty")
+            open(empty, "w").close()
+            # -D s: a name that clashes with one made before (FAT ignores
+            # case) is skipped, not asked about.
+            made = subprocess.run(["mcopy", "-D", "s", "-i", volume.image, empty,
+                                   "::" + folder + "/" + name],
+                                  env=dict(os.environ, LC_ALL="C.UTF-8", MTOOLS_NO_VFAT="0"),
+                                  stdin=subprocess.DEVNULL, capture_output=True)
+            if made.returncode == 0:
+                taken.append(name)
+            continue
+        try:
+            with open(os.path.join(volume.mount, folder, name), "wb") as f:
+                f.write(b"picture")
+            taken.append(name)
+        except OSError:
+            pass  # the file system does not take it
+    return taken
+
+
+def picture_pattern(name):
+    """Which pattern the name (bytes) matches, as an index of PATTERNS, or None."""
+    lower = name.lower()
+    for index, ending in enumerate(PATTERNS):
+        if lower.endswith(ending):
+            return index
+    return None
+
+
+def linux_key(name):
+    """The Linux program's order: bytes with ASCII letters upper-cased, then plain bytes."""
+    return (name.upper(), name)
+
+
+def simple_upper(unit):
+    upper = chr(unit).upper()
+    return ord(upper) if len(upper) == 1 and ord(upper) < 0x10000 else unit
+
+
+def ntfs_key(name):
+    """NTFS's (and Wine's) order: UTF-16 units, each upper-cased on its own."""
+    units = os.fsdecode(name).encode("utf-16-le", "surrogatepass")
+    return [simple_upper(int.from_bytes(units[i:i + 2], "little"))
+            for i in range(0, len(units), 2)]
+
+
+def short(name):
+    """A name for a message: its start, and its length when it is long."""
+    return repr(name) if len(name) <= 40 else f"{name[:40]!r}... ({len(name)} bytes)"
+
+
+def is_utf8(name):
+    try:
+        name.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
+def check_page(how, folder, order, windows, errors):
+    """Checks the page of `folder` against the names its file system hands over."""
+    def fail(message):
+        errors.append(f"{how}: {message}")
+
+    with open(os.path.join(folder, "index.htm"), "rb") as f:
+        page = f.read()
+    head = b"<html><head></head><body>"
+    if not page.startswith(head):
+        return fail(f"the page does not start with the head: {page[:60]!r}")
+    links = re.findall(rb'<img src="([^"]*)">', page[len(head):])
+    if head + b"".join(b'<img src="' + link + b'">' for link in links) != page:
+        return fail("the page holds more than the head and image tags")
+    names = [urllib.parse.unquote_to_bytes(link) for link in links]
+    on_disk = [os.fsencode(n) for n in os.listdir(folder)]
+    pictures = sorted(n for n in on_disk if picture_pattern(n) is not None)
+    # A name that is not UTF-8 (fusefat hands over a FAT short name in the
+    # OEM code page as it is) does not reach a Windows program whole: Wine
+    # (8, in a UTF-8 locale) lists no such name at all. Its tag may be missing,
+    # or under another name.
+    garbled = [n for n in pictures if not is_utf8(n)] if windows else []
+    named = sorted(n for n in names if n in pictures)
+    if (named != sorted(set(pictures) - set(garbled)) or len(names) > len(pictures)
+            or len(names) < len(pictures) - len(garbled)):
+        missing = set(pictures) - set(names) - set(garbled)
+        extra = [n for n in names if n not in pictures or names.count(n) > 1]
+        return fail(f"not every picture once: missing {[short(n) for n in sorted(missing)]}, "
+                    f"extra or repeated {[short(n) for n in extra]}, {len(names)} tags "
+                    f"for {len(pictures)} pictures ({len(garbled)} not UTF-8: "
+                    f"{[short(n) for n in garbled]}, as {[short(n) for n in names if n not in pictures]})")
+    listed_garbled = len(names) - len(named)
+    names = [n for n in names if n in pictures]
+    patterns = [picture_pattern(n) for n in names]
+    if patterns != sorted(patterns):
+        return fail("the patterns are not in their order")
+    for a, b in zip(names, names[1:]):
+        if picture_pattern(a) == picture_pattern(b) and not order(a, b):
+            return fail(f"{short(a)} comes before {short(b)}")
+    print(f"ok   {how}: {len(pictures)} pictures, longest name "
+          f"{max((len(n) for n in names), default=0)} bytes"
+          + (f", {len(garbled)} not UTF-8 ({listed_garbled} of them listed)"
+             if garbled else ""))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--picindex", required=True)
+    parser.add_argument("--wine", action="store_true", help="PATH is a Windows program")
+    parser.add_argument("--work", required=True, help="a folder of this test's own")
+    args = parser.parse_args()
+
+    reason = why_not_here()
+    if reason is not None:
+        print(f"SKIP file-system test: {reason}")
+        sys.exit(SKIP)
+
+    work = os.path.abspath(args.work)
+    undo_leftovers(work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    volumes = [Volume(kind, work) for kind in ("ntfs", "exfat", "fat32")]
+
+    def stop(signum, _frame):
+        raise SystemExit(f"file-system test: stopped by signal {signum}")
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+
+    if args.wine:
+        run = ["wine", os.path.abspath(args.picindex)]
+        # Wine's order: case-insensitive, so names equal when upper-cased may
+        # come either way.
+        order = lambda a, b: ntfs_key(a) <= ntfs_key(b)  # noqa: E731
+    else:
+        run = [os.path.abspath(args.picindex)]
+        order = lambda a, b: linux_key(a) < linux_key(b)  # noqa: E731
+    env = dict(os.environ, WINEDEBUG="-all", LC_ALL="C.UTF-8")
+
+    errors = []
+    try:
+        for volume in volumes:
+            volume.make()
+            if volume.kind == "fat32":
+                # The folders first, then the files, all with mtools.
+                for folder in ("windows", "any"):
+                    subprocess.run(["mmd", "-i", volume.image, "::" + folder], check=True)
+            volume.mount_it()
+            folders = {"windows": COMMON + LONG + CASE_PAIRS,
+                       "any": COMMON + LONG + CASE_PAIRS + FORBIDDEN}
+            if args.wine:
+                folders = {"windows": folders["windows"]}
+            if volume.kind != "fat32":
+                for folder in folders:
+                    os.makedirs(os.path.join(volume.mount, folder), exist_ok=True)
+            else:
+                volume.unmount()  # mtools writes the image itself
+            taken = {folder: make_names(volume, folder, names) for folder, names in folders.items()}
+            if volume.kind == "fat32":
+                volume.mount_it()
+            long_taken = [n for n in taken["windows"] if len(n.encode()) > 255]
+            print(f"--   {volume.kind}: took {len(taken['windows'])} of "
+                  f"{len(folders['windows'])} names, {len(long_taken)} over 255 bytes")
+            if volume.kind in ("ntfs", "exfat") and len(long_taken) != len(LONG):
+                errors.append(f"{volume.kind}: took {len(long_taken)} names over 255 bytes, "
+                              f"not {len(LONG)}")
+            for folder in folders:
+                path = os.path.join(volume.mount, folder)
+                for _ in range(2):  # a second run rewrites the same page
+                    done = subprocess.run(run, cwd=path, env=env, stdin=subprocess.DEVNULL,
+                                          capture_output=True, timeout=120)
+                if done.returncode != 0 or done.stdout or done.stderr:
+                    errors.append(f"{volume.kind}/{folder}: status {done.returncode}, "
+                                  f"output {done.stdout + done.stderr!r}")
+                    continue
+                check_page(f"{volume.kind}/{folder}", path, order, args.wine, errors)
+            volume.unmount()
+    finally:
+        for volume in volumes:
+            volume.unmount()
+        undo_leftovers(work)
+        shutil.rmtree(work, ignore_errors=True)
+
+    for error in errors:
+        print("FAIL", error)
+    print(f"{3 - len({e.split('/')[0].split(':')[0] for e in errors})} passed, "
+          f"{len({e.split('/')[0].split(':')[0] for e in errors})} failed")
+    sys.exit(1 if errors else 0)
+
+
+if __name__ == "__main__":
+    main()
