@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : link) {
     const unsigned char byte = static_cast<unsigned char>(c);
     check(byte >= 0x20, "no byte below 0x20 in the link");
-    check(byte < 0x80, "no byte outside ASCII in the link");
-    check(c != '#' && c != '?' && c != '\\' && c != ':', "no # ? \\ : in the link");
+    check(byte < 0x7F, "no DEL and no byte outside ASCII in the link");
+    check(c != '#' && c != '?' && c != '\\' && c != ':' && c != '|', "no # ? \\ : | in the link");
   }
   for (std::size_t at = link.find('%'); at != std::string::npos; at = link.find('%', at + 1)) {
     const auto upper_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };

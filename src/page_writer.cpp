@@ -86,6 +86,8 @@ constexpr std::array<byte_kind, 256> byte_kinds() {
   kinds['?'] = escape;   // would start the query
   kinds[':'] = escape;   // would make the name before it a URL scheme
   kinds['\\'] = escape;  // is read as '/'
+  kinds['|'] = escape;   // "C|" is read as the drive "C:" in a file:// link
+  kinds[0x7F] = escape;  // DEL, a control byte
   kinds[' '] = it_depends;
   kinds['&'] = it_depends;
   return kinds;
@@ -106,7 +108,7 @@ const char* const after_link = image_tag_format + link_at + 2;
 const std::size_t after_link_length = std::strlen(after_link);
 
 // Whether each of the eight bytes of `x` is kept as it is: none below 0x20
-// or from 0x80 on, and none of '"' '#' '%' '&' ':' '?' '\\'. (A space is
+// or from 0x7F on, and none of '"' '#' '%' '&' ':' '?' '\\' '|'. (A space is
 // kept but at the start of a name, which encode_link_of sees to.)
 bool eight_kept(std::uint64_t x) {
   constexpr std::uint64_t ones = 0x0101010101010101u;
@@ -116,7 +118,8 @@ bool eight_kept(std::uint64_t x) {
                             has_zero(x ^ '"' * ones) | has_zero(x ^ '#' * ones) |
                             has_zero(x ^ '%' * ones) | has_zero(x ^ '&' * ones) |
                             has_zero(x ^ ':' * ones) | has_zero(x ^ '?' * ones) |
-                            has_zero(x ^ '\\' * ones);
+                            has_zero(x ^ '\\' * ones) | has_zero(x ^ '|' * ones) |
+                            has_zero(x ^ 0x7F * ones);
   return bad == 0;
 }
 

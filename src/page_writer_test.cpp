@@ -92,7 +92,11 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
       {"&;.jpg", "&;.jpg"},
       {"&&.jpg", "&&.jpg"},
       {"x&#35;y.jpg", "x&%2335;y.jpg"},
-      {"\x7f.jpg", "\x7f.jpg"},
+      {"\x7f.jpg", "%7F.jpg"},
+      // A letter and '|' is read as a drive ("C:") in a file:// link.
+      {"C|.jpg", "C%7C.jpg"},
+      {"c|d|.jpg", "c%7Cd%7C.jpg"},
+      {"ab|.jpg", "ab%7C.jpg"},
       {"-x.jpg", "-x.jpg"},
       {".hidden.jpg", ".hidden.jpg"},
       // Bytes outside ASCII, on every system and UTF-8 or not, so that the
@@ -115,6 +119,7 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
       {"12345678&amp;5678.jpg", "12345678%26amp;5678.jpg"},
       {"1234567&2345678?.jpg", "1234567&2345678%3F.jpg"},
       {"abcdefgh:jklmnop\\qrstuvw\".jpg", "abcdefgh%3Ajklmnop%5Cqrstuvw%22.jpg"},
+      {"1234567|12345678\x7f.jpg", "1234567%7C12345678%7F.jpg"},
   };
   ASSERT_NE(open_page(), nullptr);
   std::string expected;

@@ -44,7 +44,9 @@ NAMES = [
     "%%41.bmp", "%e9.jpg", "%C3%A9.gif", "a%.jpeg",
     "Party #3.jpg", "#.gif", "why?.jpg", "?x=1.gif", "a?b#c.bmp",
     "<b>bold.jpg", "a<b>c.gif", "back\\slash.jpg", "\\\\server.gif",
-    "tab\there.jpg", "new\nline.gif", "cr\rreturn.bmp", "\x01\x1f.jpg",
+    "tab\there.jpg", "new\nline.gif", "cr\rreturn.bmp", "\x01\x1f.jpg", "del\x7f.gif",
+    # A letter and '|': Firefox reads it in a file:// link as a drive letter.
+    "C|.jpg", "z|.gif", "c|d|.jpg", "C||.bmp", "1|.jpg", "ab|.jpg",
     # Several scripts, combining marks and emoji.
     "caf\u00e9 cr\u00e8me br\u00fbl\u00e9e.jpg", "\u5199\u771f.gif", "\u00c5ngstr\u00f6m.BMP",
     "\u65e5\u672c\u8a9e.jpg", "\u041f\u0440\u0438\u0432\u0435\u0442.bmp",
