@@ -25,7 +25,9 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import pictures  # noqa: E402
@@ -65,6 +67,19 @@ NAMES = [
     "\"><img src=x onerror=document.title='script ran'>.jpg",
     "a\" b=\"c.gif",
 ]
+
+
+def every_printable_ascii(forbidden=""):
+    """Names with each printable ASCII byte but '/' and `forbidden` first, in
+    the middle, and last before the extension: the table that catches a byte
+    a browser or server reads as something else wherever it stands."""
+    names = []
+    for code in range(0x20, 0x7F):
+        c = chr(code)
+        if c != "/" and c not in forbidden:
+            names += [c + "a.jpg", "a" + c + "b.gif", "ab" + c + ".bmp"]
+    return names
+
 
 FEW_NAMES = ["\u00c5ngstr\u00f6m.BMP", "plain.jpg"]
 
@@ -188,6 +203,82 @@ http {{
                 self.process.wait()
 
 
+class WebKit:
+    """WebKitGTK's MiniBrowser, driven by Debian's WebKitWebDriver over the
+    WebDriver protocol, spoken here directly, in an Xvfb display of its own."""
+
+    def __init__(self, work, driver="WebKitWebDriver",
+                 binary="/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"):
+        self.processes = []
+        read, write = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write)
+        with os.fdopen(read) as f:
+            display = f.readline().strip()
+        if not display:
+            self.stop()
+            raise SystemExit("browser test: Xvfb did not start")
+        port = free_port()
+        log = open(os.path.join(work, "webkitwebdriver.log"), "wb")
+        self.processes.append(subprocess.Popen(
+            [driver, f"--port={port}"], stdout=log, stderr=log,
+            env=dict(os.environ, DISPLAY=":" + display)))
+        self.root = f"http://127.0.0.1:{port}"
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                if self.processes[-1].poll() is not None or time.monotonic() > deadline:
+                    self.stop()
+                    raise SystemExit("browser test: WebKitWebDriver did not start")
+                time.sleep(0.05)
+        with open(os.path.join(HERE, "browser", "describe.js")) as f:
+            self.describe = "return (" + f.read() + ")();"
+        session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "unhandledPromptBehavior": "ignore",
+            "webkitgtk:browserOptions": {"binary": binary, "args": ["--automation"]}}}})
+        self.session = "/session/" + session["sessionId"]
+
+    def call(self, method, path, body=None):
+        request = urllib.request.Request(
+            self.root + path, method=method,
+            data=None if body is None else json.dumps(body).encode(),
+            headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=120) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            return {"error": json.loads(error.read()).get("value", {}).get("error", "?")}
+
+    def report(self, url):
+        """The page's report, as load_pictures.cjs makes one."""
+        self.call("POST", self.session + "/url", {"url": url})
+        dialogs = 0
+        while "error" not in self.call("GET", self.session + "/alert/text"):
+            dialogs += 1
+            self.call("POST", self.session + "/alert/dismiss", {})
+        described = self.call("POST", self.session + "/execute/sync",
+                              {"script": self.describe, "args": []})
+        if "error" in described:
+            raise SystemExit(f"browser test: WebKit could not describe {url}: {described}")
+        return {"browser": "WebKit", "url": url, "status": None, "dialogs": dialogs, **described}
+
+    def stop(self):
+        if getattr(self, "session", None):
+            self.call("DELETE", self.session)
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
 def make_folder(folder, names):
     """A folder of pictures under `names`, each `width` pixels wide of its own,
     and a file that is none. Returns {name as bytes: width}."""
@@ -201,6 +292,15 @@ def make_folder(folder, names):
     with open(os.path.join(folder, "notes.txt"), "w") as f:
         f.write("not a picture")
     return widths
+
+
+def cannot_load(browser, kind, not_utf8):
+    """The names that the client cannot load, by rule, whatever the link:
+    Python's http.server decodes a request's path as UTF-8, and WebKit from
+    disk asks for no file whose name is not UTF-8."""
+    if kind == "http.server" or (browser == "WebKit" and kind == "file://"):
+        return not_utf8
+    return ()
 
 
 def check(report, how, widths, unservable=()):
@@ -258,18 +358,19 @@ def main():
                      "scripts/install-prerequisites browser")
 
     if args.wine:
-        folders = {"windows": WINDOWS_NAMES}
+        folders = {"windows": WINDOWS_NAMES + every_printable_ascii('"*:<>?\\|')}
         run = ["wine", os.path.abspath(args.picindex)]
     else:
         # A page of few names too: there a browser's guess of the page's
         # character set is most often wrong.
-        folders = {"names": NAMES, "few": FEW_NAMES, "random": random_names(80)}
+        folders = {"names": NAMES, "few": FEW_NAMES, "ascii": every_printable_ascii(),
+                   "random": random_names(80)}
         run = [os.path.abspath(args.picindex)]
 
     work = tempfile.mkdtemp(prefix="picindex-browser-")
     servers = []
     try:
-        pages = []  # (how, url, widths, unservable)
+        pages = []  # (label, kind, url, widths, names that are not UTF-8)
         for label, names in folders.items():
             folder = os.path.join(work, label)
             widths = make_folder(folder, names)
@@ -286,13 +387,13 @@ def main():
             servers.append(nginx)
             not_utf8 = {os.fsencode(n) for n in names if not is_utf8(n)}
             file_url = "file://" + urllib.parse.quote(os.path.join(folder, "index.htm"))
-            pages += [(f"{label}, file://", file_url, widths, ()),
-                      (f"{label}, nginx", nginx.root + "index.htm", widths, ()),
-                      (f"{label}, http.server", python.root + "index.htm", widths, not_utf8)]
+            pages += [(label, "file://", file_url, widths, not_utf8),
+                      (label, "nginx", nginx.root + "index.htm", widths, not_utf8),
+                      (label, "http.server", python.root + "index.htm", widths, not_utf8)]
 
         job = os.path.join(work, "job.json")
         with open(job, "w") as f:
-            json.dump({"browsers": browsers, "urls": [url for _, url, _, _ in pages]}, f)
+            json.dump({"browsers": browsers, "urls": [page[2] for page in pages]}, f)
         done = subprocess.run(["node", os.path.join(HERE, "browser", "load_pictures.cjs"), job],
                               capture_output=True, timeout=600,
                               env=dict(os.environ, NODE_PATH=os.path.abspath(args.node_modules)))
@@ -300,16 +401,22 @@ def main():
             sys.exit("browser test: the browsers could not be driven:\n" +
                      done.stderr.decode(errors="replace")[-4000:])
         reports = json.loads(done.stdout)
+        webkit = WebKit(work)
+        try:
+            reports += [webkit.report(page[2]) for page in pages]
+        finally:
+            webkit.stop()
         passed = failed = 0
         for report in reports:
-            how, _, widths, unservable = next(p for p in pages if p[1] == report["url"])
-            if check(report, f"{report['browser']}, {how}", widths, unservable):
+            label, kind, _, widths, not_utf8 = next(p for p in pages if p[2] == report["url"])
+            if check(report, f"{report['browser']}, {label}, {kind}", widths,
+                     cannot_load(report["browser"], kind, not_utf8)):
                 passed += 1
             else:
                 failed += 1
-        if len(reports) != len(pages) * len(browsers):
+        if len(reports) != len(pages) * (len(browsers) + 1):
             failed += 1
-            print(f"FAIL {len(reports)} reports, not {len(pages) * len(browsers)}")
+            print(f"FAIL {len(reports)} reports, not {len(pages) * (len(browsers) + 1)}")
         print(f"{passed} passed, {failed} failed")
         sys.exit(0 if failed == 0 else 1)
     finally:

@@ -1,6 +1,7 @@
 // Which of the entries that the system's directory search finds are handed
 // over: the system also matches an entry by its short 8.3 alias, so that
-// "*.jpg" finds photo.jpeg (PHOTO~1.JPG); only the entry's own name counts.
+// "*.jpg" finds notes.jpgx (NOTES~1.JPG; the alias's extension is the first
+// three characters of the name's); only the entry's own name counts.
 #ifndef PICINDEX_PLATFORM_FOUND_NAME_H_
 #define PICINDEX_PLATFORM_FOUND_NAME_H_
 

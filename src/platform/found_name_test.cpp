@@ -18,8 +18,8 @@ TEST(FoundName, OnlyOwnNamesThatMatchAreTaken) {
       {u"caf\u00e9.Jpg", "caf\xc3\xa9.Jpg"},
       {u"\u65e5\u672c\u8a9e.jpg", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.jpg"},
       {u"a\xD83D.jpg", "a\xed\xa0\xbd.jpg"},  // not valid UTF-16: kept distinct
-      {u"photo.jpeg", nullptr},   // alias PHOTO~1.JPG
       {u"notes.jpgx", nullptr},   // alias NOTES~1.JPG
+      {u"clip.jpgv", nullptr},    // alias CLIP~1.JPG
       {u"archive.jpg.zip", nullptr},
       {u"x.gif", nullptr},
   };

@@ -18,7 +18,7 @@ TEST(NamePattern, StarTakesAnyRunAndLettersMatchInEitherCase) {
       {"*.jpg", "a.jpg.jpg", true},
       {"*.jpg", "a.jpgx", false},
       {"*.jpg", "notes.jpgx", false},   // Windows' 8.3 alias NOTES~1.JPG would match
-      {"*.jpg", "photo.jpeg", false},   // and so would PHOTO~1.JPG
+      {"*.jpg", "photo.jpeg", false},   // (its alias PHOTO~1.JPE would not)
       {"*.jpg", "jpg", false},
       {"*.jpg", "", false},
       {"*.jpeg", "x.JpEg", true},

@@ -10,6 +10,7 @@
 // DevTools protocol and Firefox over WebDriver BiDi.
 "use strict";
 const fs = require("fs");
+const path = require("path");
 const puppeteer = require("puppeteer-core");
 
 const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -24,20 +25,9 @@ function launch(browser) {
     args: CHROMIUM_FLAGS});
 }
 
-// Runs in the page once it has loaded, pictures and all.
-function describe() {
-  const images = [...document.images];
-  return {
-    images: images.map(i => ({src: i.getAttribute("src"), width: i.naturalWidth})),
-    others: [...document.body.childNodes].filter(n => n.nodeName !== "IMG")
-        .map(n => n.nodeName + (n.textContent ? ":" + n.textContent : "")),
-    attributes: images.filter(i => i.attributes.length !== 1 || !i.hasAttribute("src"))
-        .map(i => i.outerHTML),
-    head: document.head.childNodes.length,
-    title: document.title,
-    scripts: document.scripts.length,
-  };
-}
+// What the page built, as describe.js tells it (the WebKit driver of
+// browser_test.py runs the same script).
+const DESCRIBE = `(${fs.readFileSync(path.join(__dirname, "describe.js"), "utf8")})()`;
 
 async function main() {
   const job = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
@@ -50,7 +40,7 @@ async function main() {
         let dialogs = 0;
         page.on("dialog", dialog => { dialogs += 1; dialog.dismiss().catch(() => {}); });
         const response = await page.goto(url, {waitUntil: "load", timeout: 60000});
-        const report = await page.evaluate(describe);
+        const report = await page.evaluate(DESCRIBE);
         reports.push({browser: browser.name, url, status: response ? response.status() : null,
                       dialogs, ...report});
         await page.close();
