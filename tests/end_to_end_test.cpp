@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <atomic>
-#include <set>
-#include <thread>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "run_picindex.h"
@@ -318,10 +322,19 @@ TEST(EndToEnd, RunningOutOfMemoryIsAFailure) {
   const std::string page = page_in(folder);
   ASSERT_GT(page.size(), 3000000u);
 
-  scratch_folder empty;
   constexpr long long mib = 1 << 20;
-  long long start = 1 * mib;  // the least on which picindex starts at all
   run_options limited;
+  // No program holds the names of this folder in 1 MiB: if a run passes
+  // with that limit, the system takes the limit and does not apply it (as
+  // qemu-user does), and the sweep would tell nothing.
+  limited.address_space_limit = 1 * mib;
+  fs::remove(folder.path() / "index.htm");
+  if (run_picindex(folder.path(), limited).status == 0 && page_in(folder) == page)
+    GTEST_SKIP() << "this system takes RLIMIT_AS and does not apply it: a run in 1 MiB "
+                    "wrote a page of " << page.size() << " bytes";
+
+  scratch_folder empty;
+  long long start = 1 * mib;  // the least on which picindex starts at all
   for (;; start += mib) {
     ASSERT_LT(start, 256 * mib) << "picindex does not start at all";
     limited.address_space_limit = start;
@@ -374,6 +387,42 @@ TEST(EndToEnd, RunningOutOfDescriptorsIsAFailure) {
       EXPECT_EQ(page_in(folder), page);
     }
   }
+}
+
+// A folder whose reading fails once begun (an I/O error midway, or
+// EOVERFLOW at once, as a 32-bit program without large-file support meets on
+// ext4) would give a page that misses pictures and looks whole: the run
+// fails. The real program, with a readdir preloaded that fails on cue.
+TEST(EndToEnd, AFolderReadingThatFailsMidwayIsAFailure) {
+#ifndef PICINDEX_READDIR_FAILS
+  GTEST_SKIP() << "a statically linked program takes no preloaded library";
+#else
+  scratch_folder folder;
+  std::vector<std::string> names;
+  for (int i = 10; i < 40; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".jpg");
+    folder.add_file(names.back());
+  }
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  for (const auto& [after, error, status] :
+       {std::tuple{"0", EOVERFLOW, 1}, {"0", EIO, 1}, {"12", EIO, 1}, {"1000", EIO, 0}}) {
+    SCOPED_TRACE(std::string("fails after ") + after + " entries with " + std::strerror(error));
+    run_options failing;
+    failing.environment = {
+        std::string("LD_PRELOAD=") + PICINDEX_READDIR_FAILS,
+        std::string("PICINDEX_READDIR_FAILS_AFTER=") + after,
+        "PICINDEX_READDIR_ERROR=" + std::to_string(error),
+        // The sanitizers' runtime lets another library come first.
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    fs::remove(folder.path() / "index.htm");
+    const run_result run = run_picindex(folder.path(), failing);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.output, "");
+    if (status == 0) {
+      EXPECT_EQ(page_in(folder), page_of(names));
+    }
+  }
+#endif
 }
 
 // An empty folder and one that cannot be read for want of permission have

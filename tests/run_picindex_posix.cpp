@@ -37,7 +37,11 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
   const bool drop_root = options.unprivileged && geteuid() == 0;
   const std::string program = drop_root ? program_for_everyone().string()
                                         : built_program.string();
-  std::vector<std::string> args = {program};
+  std::vector<std::string> args;
+#ifdef PICINDEX_EMULATOR
+  args = {PICINDEX_EMULATOR};
+#endif
+  args.push_back(program);
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -61,6 +65,11 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const std::string& setting : options.environment) {
+      const std::size_t equals = setting.find('=');
+      if (setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1) != 0)
+        _exit(126);
+    }
     // The program starts with the standard descriptors alone, so that a
     // limit on descriptors means the same in every run.
     close_range(3, ~0U, 0);
@@ -74,7 +83,7 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
                             static_cast<rlim_t>(options.address_space_limit)};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipe_ends[1]);

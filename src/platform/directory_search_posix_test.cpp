@@ -2,13 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <cerrno>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+
+// The search's readdir, wrapped at link time (--wrap): the system's own, but
+// that a test may make fail after some entries of a reading, with an error
+// of its choice.
+namespace {
+long readdir_fails_after = -1;  // below 0: never
+int readdir_error = 0;
+DIR* reading = nullptr;
+long handed = 0;
+
+template <typename Entry>
+Entry* failing(DIR* dir, Entry* (*real)(DIR*)) {
+  if (dir != reading) {
+    reading = dir;
+    handed = 0;
+  }
+  if (readdir_fails_after >= 0 && handed >= readdir_fails_after) {
+    errno = readdir_error;
+    return nullptr;
+  }
+  Entry* entry = real(dir);
+  if (entry != nullptr) ++handed;
+  return entry;
+}
+}  // namespace
+
+extern "C" {
+dirent* __real_readdir(DIR* dir);
+dirent* __wrap_readdir(DIR* dir) { return failing(dir, __real_readdir); }
+dirent64* __real_readdir64(DIR* dir);
+dirent64* __wrap_readdir64(DIR* dir) { return failing(dir, __real_readdir64); }
+}
 
 namespace {
 
@@ -155,6 +192,35 @@ TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
   std::sort(made.begin(), made.end(), plainly_before);
   EXPECT_EQ(found("*.jpg"), made);
   EXPECT_EQ(found("*"), made);
+}
+
+// A reading that fails once begun, at its first entry (EOVERFLOW, as a
+// 32-bit program without 64-bit inode numbers meets on ext4) or later, fails
+// the search: the page would miss pictures. The end of the folder does not.
+TEST_F(DirectorySearchTest, AReadingThatFailsMidwayFailsTheSearch) {
+  for (int i = 0; i < 40; ++i) folder_.add_file("IMG_" + std::to_string(i) + ".jpg");
+  const struct {
+    long after;
+    int error;
+  } cases[] = {{0, EOVERFLOW}, {0, EIO}, {1, EIO}, {20, EIO}, {41, EIO}, {39, ENOMEM},
+               {5, EACCES}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("after " + std::to_string(c.after) + " entries, " + std::strerror(c.error));
+    search_forget_folders();
+    readdir_fails_after = c.after;
+    readdir_error = c.error;
+    reading = nullptr;
+    search_entry entry;
+    const search_handle search = search_first("*.jpg", &entry);
+    readdir_fails_after = -1;
+    EXPECT_EQ(search, no_search);
+    EXPECT_TRUE(search_failed());
+    search_close(search);
+  }
+  // Read whole, the same folder hands over every match and no failure.
+  search_forget_folders();
+  EXPECT_EQ(found("*.jpg").size(), 40u);
+  EXPECT_FALSE(search_failed());
 }
 
 TEST_F(DirectorySearchTest, HandsOverTheLongestNamesWhole) {
