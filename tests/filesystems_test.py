@@ -12,9 +12,10 @@ to the names the file system hands over, in the page's order.
     filesystems_test.py --picindex PATH [--wine] --work DIR
 
 With --wine, PATH is a Windows program, run under Wine in the folders of
-names that Windows allows; Wine lists a folder case-insensitively in the
-order of UTF-16 units after upper-casing, as NTFS does. The Linux program
-orders each pattern's names byte by byte with ASCII letters upper-cased.
+names that Windows allows. Wine lists a folder case-insensitively in the
+order of UTF-16 units after upper-casing, as NTFS does; the Linux program
+orders each pattern's names the same way, and names equal so in plain byte
+order.
 
 Every mount and loop device is undone at the end, on failure and on SIGINT or
 SIGTERM too, and any left in DIR by a run that was killed is undone at the
@@ -202,18 +203,14 @@ def picture_pattern(name):
     return None
 
 
-def linux_key(name):
-    """The Linux program's order: bytes with ASCII letters upper-cased, then plain bytes."""
-    return (name.upper(), name)
-
-
 def simple_upper(unit):
     upper = chr(unit).upper()
     return ord(upper) if len(upper) == 1 and ord(upper) < 0x10000 else unit
 
 
 def ntfs_key(name):
-    """NTFS's (and Wine's) order: UTF-16 units, each upper-cased on its own."""
+    """NTFS's (and Wine's) order, and the Linux program's: UTF-16 units, each
+    upper-cased on its own; a byte that is not UTF-8 as U+DC00 + byte."""
     units = os.fsdecode(name).encode("utf-16-le", "surrogatepass")
     return [simple_upper(int.from_bytes(units[i:i + 2], "little"))
             for i in range(0, len(units), 2)]
@@ -306,7 +303,8 @@ def main():
         order = lambda a, b: ntfs_key(a) <= ntfs_key(b)  # noqa: E731
     else:
         run = [os.path.abspath(args.picindex)]
-        order = lambda a, b: linux_key(a) < linux_key(b)  # noqa: E731
+        # The same order, and names equal so in plain byte order.
+        order = lambda a, b: (ntfs_key(a), a) < (ntfs_key(b), b)  # noqa: E731
     env = dict(os.environ, WINEDEBUG="-all", LC_ALL="C.UTF-8")
 
     errors = []

@@ -33,8 +33,12 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
       first = name;
       shared = length;
     }
+    // Up to their first byte from 0x80 on, names' order bytes are their
+    // bytes, folded: the shared run ends there at the latest.
     std::size_t same = 0;
-    while (same < shared && same < length && fold(first[same]) == fold(name[same])) ++same;
+    while (same < shared && same < length && name[same] < 0x80 &&
+           fold(first[same]) == fold(name[same]))
+      ++same;
     shared = same;
     (*matches)[(*count)++].at = static_cast<std::uint32_t>(at);
   }
@@ -43,7 +47,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
   for (std::size_t i = 0; i < *count; ++i) {
     const block_name name = name_at(folder.block, records[i].at);
     if (i + 8 < *count) __builtin_prefetch(folder.block + records[i + 8].at + shared);
-    records[i] = name_record_of(name.bytes, name.length, records[i].at, shared);
+    records[i] = name_record_of(name.bytes, name.length, name.ascii, records[i].at, shared);
   }
   *depth = shared;
   return true;

@@ -65,11 +65,11 @@ folder_names* failed(folder_names* names, int error) {
   return nullptr;
 }
 
-}  // namespace
-
-// The block grows by doubling.
-bool add_folder_name(folder_names* names, const char* name, std::size_t length) {
-  const std::size_t needed = names->size + name_record_size(length);
+// Adds a name to the block, which grows by doubling. False when there is no
+// memory.
+bool add(folder_names* names, const char* name, std::size_t length) {
+  const bool ascii = is_ascii(name, length);
+  const std::size_t needed = names->size + name_record_size(length, ascii);
   if (needed + names_slack > names->capacity) {
     std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
     while (grown < needed + names_slack) grown *= 2;
@@ -78,9 +78,15 @@ bool add_folder_name(folder_names* names, const char* name, std::size_t length) 
     names->block = moved;
     names->capacity = grown;
   }
-  put_name(names->block + names->size, name, length);
+  put_name(names->block + names->size, name, length, ascii);
   names->size = needed;
   return true;
+}
+
+}  // namespace
+
+bool add_folder_name(folder_names* names, const char* name, std::size_t length) {
+  return add(names, name, length);
 }
 
 folder_names* read_folder_names(DIR* dir, std::size_t longest) {
@@ -110,7 +116,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     // bytes); readdir's record holds it whole.
     const std::size_t length = std::strlen(entry->d_name);
     if (length > longest || length > longest_block_name) return failed(names, ENAMETOOLONG);
-    if (!add_folder_name(names, entry->d_name, length)) return failed(names, ENOMEM);
+    if (!add(names, entry->d_name, length)) return failed(names, ENOMEM);
   }
   // A reading stands in for the next only when the folder can be told again.
   if (known) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -51,13 +52,23 @@ TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
 TEST(FolderNames, NamesOfAnyLengthKeepTheirBytes) {
   folder_names names;
   std::multiset<std::string> added;
-  for (std::size_t length : {1u, 2u, 254u, 255u, 256u, 257u, 765u, 1024u, 4000u, 65535u}) {
-    std::string name;
-    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (length + i) % 26);
-    ASSERT_TRUE(add_folder_name(&names, name.data(), name.size()));
-    added.insert(name);
+  for (std::size_t length : {1u, 2u, 254u, 255u, 256u, 257u, 765u, 1024u, 4000u, 32767u}) {
+    for (const char* tail : {"", "\xc3\xa9"}) {  // ASCII, and not
+      std::string name;
+      for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (length + i) % 26);
+      name = name.substr(0, length - std::strlen(tail)) + tail;
+      ASSERT_TRUE(add_folder_name(&names, name.data(), name.size()));
+      added.insert(name);
+    }
   }
   EXPECT_EQ(names_in(names), added);
+  std::size_t non_ascii = 0;
+  for (std::size_t at = 0; at < names.size; at = name_at(names.block, at).next) {
+    const block_name name = name_at(names.block, at);
+    EXPECT_EQ(name.ascii, is_ascii(reinterpret_cast<const char*>(name.bytes), name.length));
+    non_ascii += name.ascii ? 0 : 1;
+  }
+  EXPECT_EQ(non_ascii, 10u);
   std::free(names.block);
 }
 

@@ -1,7 +1,8 @@
 // Sorting names in the search's order: an in-place radix sort (American flag
-// sort) over eight folded bytes of each name at a time, kept in its record,
+// sort) over eight order bytes of each name at a time, kept in its record,
 // so that most steps read no name at all. Names that share a longer run of
-// bytes are keyed again further in; small groups are finished by comparison.
+// order bytes are keyed again further in; small groups are finished by
+// comparison. ASCII names, the most, take a quicker way to their order bytes.
 #include "platform/name_order.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/name_block.h"
 #include "platform/name_pattern.h"
+#include "platform/upper_case.h"
 
 namespace {
 
@@ -17,34 +19,127 @@ namespace {
 // more than they save there.
 constexpr std::size_t small_group = 48;
 
-const unsigned char* bytes_of(const unsigned char* block, const name_record& record) {
-  return name_at(block, record.at).bytes;
-}
-std::size_t length_of(const unsigned char* block, const name_record& record) {
-  return name_at(block, record.at).length;
-}
-
-// name_comes_before for names known to agree, folded, before `from`.
-bool comes_before_from(const unsigned char* a, std::size_t a_length, const unsigned char* b,
-                       std::size_t b_length, std::size_t from) {
-  for (std::size_t i = from; i < a_length && i < b_length; ++i) {
-    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+// The units of the character that starts at name[i], put in `units` (one,
+// or two for a surrogate pair), each upper-cased; returns how many bytes the
+// character takes. A byte that starts no valid UTF-8 sequence (a stray
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut
+// short) is one unit, U+DC00 + byte.
+std::size_t units_of(const unsigned char* name, std::size_t length, std::size_t i,
+                     unsigned units[2], int* count) {
+  const unsigned lead = name[i];
+  std::size_t need = 0;
+  unsigned code = 0;
+  unsigned least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1, code = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2, code = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3, code = lead & 0x07, least = 0x10000;
   }
-  if (a_length != b_length) return a_length < b_length;
-  return std::memcmp(a, b, a_length) < 0;  // equal when folded: plain bytes decide
+  bool valid = need != 0 && i + need < length;
+  for (std::size_t k = 1; valid && k <= need; ++k) {
+    valid = (name[i + k] & 0xC0) == 0x80;
+    code = code << 6 | (name[i + k] & 0x3Fu);
+  }
+  if (!valid || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    units[0] = 0xDC00 + lead;
+    *count = 1;
+    return 1;
+  }
+  if (code < 0x10000) {
+    units[0] = upper_case(code);
+    *count = 1;
+  } else {
+    units[0] = 0xD800 | (code - 0x10000) >> 10;
+    units[1] = 0xDC00 | (code & 0x3FF);
+    *count = 2;
+  }
+  return need + 1;
 }
 
-// Whether a comes before b, both known to agree, folded, before `depth`:
-// their keys first, then the bytes past them.
+// Writes the order bytes of `unit` to `out`; returns how many (1 to 3).
+int bytes_of_unit(unsigned unit, unsigned char* out) {
+  if (unit < 0x80) {
+    out[0] = static_cast<unsigned char>(unit);
+    return 1;
+  }
+  if (unit < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | unit >> 6);
+    out[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<unsigned char>(0xE0 | unit >> 12);
+  out[1] = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+  out[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+  return 3;
+}
+
+// A name's order bytes, one at a time, from a given position among them on.
+class order_reader {
+ public:
+  order_reader(const unsigned char* name, std::size_t length, std::size_t from)
+      : name_(name), length_(length) {
+    // Up to its first byte from 0x80 on, a name's order bytes are its bytes,
+    // folded, one for one: from there, or from `from`, read on to `from`.
+    while (at_ < length && at_ < from && name[at_] < 0x80) ++at_;
+    for (std::size_t position = at_; position < from && next() != 0; ++position) {
+    }
+  }
+
+  // The next order byte; 0 past the last.
+  unsigned next() {
+    if (pending_at_ < pending_count_) return pending_[pending_at_++];
+    if (at_ >= length_) return 0;
+    if (name_[at_] < 0x80) return fold(name_[at_++]);
+    unsigned units[2];
+    int count = 0;
+    at_ += units_of(name_, length_, at_, units, &count);
+    pending_count_ = 0;
+    for (int u = 0; u < count; ++u) pending_count_ += bytes_of_unit(units[u], pending_ + pending_count_);
+    pending_at_ = 1;
+    return pending_[0];
+  }
+
+ private:
+  const unsigned char* name_;
+  std::size_t length_;
+  std::size_t at_ = 0;  // the next byte of the name to read
+  unsigned char pending_[6] = {};
+  int pending_count_ = 0;
+  int pending_at_ = 0;
+};
+
+// name_comes_before for names known to agree in their order bytes before
+// `from`.
+bool comes_before_from(const block_name& a, const block_name& b, std::size_t from) {
+  if (a.ascii && b.ascii) {
+    for (std::size_t i = from; i < a.length && i < b.length; ++i) {
+      if (fold(a.bytes[i]) != fold(b.bytes[i])) return fold(a.bytes[i]) < fold(b.bytes[i]);
+    }
+    if (a.length != b.length) return a.length < b.length;
+    return std::memcmp(a.bytes, b.bytes, a.length) < 0;  // equal when folded
+  }
+  order_reader x(a.bytes, a.length, from), y(b.bytes, b.length, from);
+  for (;;) {
+    const unsigned p = x.next(), q = y.next();
+    if (p != q) return p < q;
+    if (p == 0) break;
+  }
+  // Equal in their order bytes: plain bytes decide.
+  return std::lexicographical_compare(a.bytes, a.bytes + a.length, b.bytes, b.bytes + b.length);
+}
+
+// Whether a comes before b, both known to agree in their order bytes before
+// `depth`: their keys first, then the bytes past them.
 bool before_from(const unsigned char* block, const name_record& a, const name_record& b,
                  std::size_t depth) {
   if (a.key != b.key) return a.key < b.key;
   if (a.more != b.more) return a.more < b.more;
-  return comes_before_from(bytes_of(block, a), length_of(block, a), bytes_of(block, b),
-                           length_of(block, b), depth + 12);
+  return comes_before_from(name_at(block, a.at), name_at(block, b.at), depth + 12);
 }
 
-// Gives each record the keys of its name's bytes from `depth` on. The names
+// Gives each record the keys of its name's order bytes from `depth` on. The names
 // lie all over the block by now: each is fetched a few records ahead.
 void key_again(name_record* records, std::size_t count, const unsigned char* block,
                std::size_t depth) {
@@ -55,8 +150,8 @@ void key_again(name_record* records, std::size_t count, const unsigned char* blo
       __builtin_prefetch(later);
       __builtin_prefetch(later + 11);  // the key's bytes may run into the next line
     }
-    records[i] = name_record_of(bytes_of(block, records[i]), length_of(block, records[i]),
-                                records[i].at, depth);
+    const block_name name = name_at(block, records[i].at);
+    records[i] = name_record_of(name.bytes, name.length, name.ascii, records[i].at, depth);
   }
 }
 
@@ -150,29 +245,29 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
 
 bool name_comes_before(const unsigned char* a, std::size_t a_length, const unsigned char* b,
                        std::size_t b_length) {
-  return comes_before_from(a, a_length, b, b_length, 0);
+  const auto named = [](const unsigned char* bytes, std::size_t length) {
+    return block_name{bytes, length, 0, is_ascii(reinterpret_cast<const char*>(bytes), length)};
+  };
+  return comes_before_from(named(a, a_length), named(b, b_length), 0);
 }
 
-std::uint64_t name_key(const unsigned char* name, std::size_t length, std::size_t depth) {
-  if (depth + 8 > length) {
-    std::uint64_t key = 0;
-    for (std::size_t i = depth; i < depth + 8; ++i)
-      key = key << 8 | (i < length ? fold(name[i]) : 0u);
-    return key;
-  }
-  // All eight at once: a lower-case letter is a byte below 0x80 that is
-  // 0x61 or more and below 0x7B; it loses 0x20.
-  std::uint64_t bytes;
-  std::memcpy(&bytes, name + depth, 8);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  bytes = __builtin_bswap64(bytes);  // the first byte the highest
-#endif
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  const std::uint64_t low7 = bytes & 0x7F * ones;
-  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;
-  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;
-  const std::uint64_t lower = from_a & ~past_z & ~bytes & 0x80 * ones;
-  return bytes - (lower >> 2);
+std::uint64_t name_key(const unsigned char* name, std::size_t length, bool ascii,
+                       std::size_t depth) {
+  if (ascii) return ascii_name_key(name, length, depth);
+  order_reader reader(name, length, depth);
+  std::uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key = key << 8 | reader.next();
+  return key;
+}
+
+name_record other_name_record_of(const unsigned char* name, std::size_t length,
+                                 std::uint32_t at, std::size_t depth) {
+  order_reader reader(name, length, depth);
+  std::uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key = key << 8 | reader.next();
+  std::uint32_t more = 0;
+  for (int i = 0; i < 4; ++i) more = more << 8 | reader.next();
+  return {key, at, more};
 }
 
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,

@@ -1,40 +1,84 @@
-// The order in which the POSIX search hands out names: byte by byte with
-// ASCII letters folded to upper case, and names equal so in plain byte order.
+// The order in which the POSIX search hands out names: the order in which
+// NTFS keeps a folder's names, and Windows and Wine list them. Names compare
+// as UTF-16 code units, each after Unicode's simple upper-case mapping as
+// NTFS's table holds it (upper_case.h), so characters beyond U+FFFF (as surrogate pairs) come
+// before U+E000 to U+FFFF; a byte that is no part of valid UTF-8 counts as
+// the unit U+DC00 + byte (U+DC80 to U+DCFF, as Python's surrogateescape
+// reads it). Names that compare equal so come in plain byte order.
+//
+// The comparison runs on a name's "order bytes": each of those units
+// written the way UTF-8 writes a code point (surrogates too), so that the
+// bytes compare as the units do. An ASCII name's order bytes are its bytes
+// with the letters upper-cased.
 #ifndef PICINDEX_PLATFORM_NAME_ORDER_H_
 #define PICINDEX_PLATFORM_NAME_ORDER_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/name_pattern.h"
 
 /// Where a name lies in a block of names (see name_block.h), and room for
 /// sort_names' key of it.
 struct name_record {
   std::uint64_t key;
-  std::uint32_t at;    // offset of the name's length byte in the block
-  std::uint32_t more;  // the four bytes after the key's, the same way
+  std::uint32_t at;    // offset of the name's record in the block
+  std::uint32_t more;  // the four order bytes after the key's
 };
 
 /// Whether the name of `a_length` bytes at `a` comes before the one at `b`.
 bool name_comes_before(const unsigned char* a, std::size_t a_length, const unsigned char* b,
                        std::size_t b_length);
 
-/// The key of a name of `length` bytes for sort_names: eight of its bytes
-/// from `depth` on, folded, the first the highest; zeros past its end.
-std::uint64_t name_key(const unsigned char* name, std::size_t length, std::size_t depth);
+/// The key of a name of `length` bytes for sort_names: eight of its order
+/// bytes from `depth` on, the first the highest; zeros past their end.
+/// `ascii` says whether every byte of the name is ASCII.
+std::uint64_t name_key(const unsigned char* name, std::size_t length, bool ascii,
+                       std::size_t depth);
+
+/// name_key for an ASCII name: its bytes with the letters upper-cased.
+inline std::uint64_t ascii_name_key(const unsigned char* name, std::size_t length,
+                                    std::size_t depth) {
+  if (depth + 8 > length) {
+    std::uint64_t key = 0;
+    for (std::size_t i = depth; i < depth + 8; ++i)
+      key = key << 8 | (i < length ? fold(name[i]) : 0u);
+    return key;
+  }
+  // All eight at once: a lower-case letter is a byte below 0x80 that is
+  // 0x61 or more and below 0x7B; it loses 0x20.
+  std::uint64_t bytes;
+  std::memcpy(&bytes, name + depth, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  bytes = __builtin_bswap64(bytes);  // the first byte the highest
+#endif
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t low7 = bytes & 0x7F * ones;
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;
+  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;
+  const std::uint64_t lower = from_a & ~past_z & ~bytes & 0x80 * ones;
+  return bytes - (lower >> 2);
+}
+
+/// name_record_of for a name with a byte from 0x80 on.
+name_record other_name_record_of(const unsigned char* name, std::size_t length,
+                                 std::uint32_t at, std::size_t depth);
 
 /// A record of the name of `length` bytes at offset `at` of its block, keyed
 /// from `depth` on.
-inline name_record name_record_of(const unsigned char* name, std::size_t length,
+inline name_record name_record_of(const unsigned char* name, std::size_t length, bool ascii,
                                   std::uint32_t at, std::size_t depth) {
-  return {name_key(name, length, depth), at,
-          static_cast<std::uint32_t>(name_key(name, length, depth + 8) >> 32)};
+  if (!ascii) return other_name_record_of(name, length, at, depth);
+  return {ascii_name_key(name, length, depth), at,
+          static_cast<std::uint32_t>(ascii_name_key(name, length, depth + 8) >> 32)};
 }
 
 /// Sorts `records`, names of `block`, into that order: a radix sort over the
-/// folded bytes, eight at a time, with no memory beyond the records and the
-/// stack. The names must agree, folded, before `depth`, and each record must
-/// be name_record_of its name from `depth`. The results equal a comparison
-/// sort by name_comes_before.
+/// order bytes, eight at a time, with no memory beyond the records and the
+/// stack. The names must agree in their order bytes before `depth`, and each
+/// record must be name_record_of its name from `depth`. The results equal a
+/// comparison sort by name_comes_before.
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth);
 

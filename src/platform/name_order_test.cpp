@@ -2,6 +2,7 @@
 
 #include "platform/name_block.h"
 #include "platform/name_pattern.h"
+#include "platform/upper_case.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,42 @@
 
 namespace {
 
-// The order, said plainly: names with ASCII letters made upper case compared
-// as unsigned bytes, then the names themselves.
+// The order, said plainly: each name as UTF-16 units, each unit upper-cased
+// by Unicode's simple mapping, a byte that is no part of valid UTF-8 as the
+// unit U+DC00 + byte; those compared, then the names' plain bytes.
+std::u16string units_of(const std::string& name) {
+  std::u16string units;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned lead = byte(i);
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
+                           : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    unsigned code = size == 1 ? lead : size == 2 ? lead & 0x1F : size == 3 ? lead & 0x0F : lead & 7;
+    bool valid = size != 0 && i + size <= name.size();
+    for (std::size_t k = 1; valid && k < size; ++k) {
+      valid = (byte(i + k) & 0xC0) == 0x80;
+      code = code << 6 | (byte(i + k) & 0x3F);
+    }
+    const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= least[size] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    if (!valid) {
+      units += static_cast<char16_t>(0xDC00 + lead);
+      ++i;
+      continue;
+    }
+    if (code < 0x10000) {
+      units += static_cast<char16_t>(upper_case(code));
+    } else {
+      units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
+    i += size;
+  }
+  return units;
+}
+
 bool plainly_before(const std::string& a, const std::string& b) {
-  const auto upper = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return std::basic_string<unsigned char>(s.begin(), s.end());
-  };
-  const auto x = upper(a), y = upper(b);
+  const std::u16string x = units_of(a), y = units_of(b);
   if (x != y) return x < y;
   return std::basic_string<unsigned char>(a.begin(), a.end()) <
          std::basic_string<unsigned char>(b.begin(), b.end());
@@ -32,7 +60,7 @@ std::size_t shared_prefix(const std::vector<std::string>& names) {
   std::size_t common = names.empty() ? 0 : names[0].size();
   for (const std::string& name : names) {
     std::size_t same = 0;
-    while (same < common && same < name.size() &&
+    while (same < common && same < name.size() && static_cast<unsigned char>(name[same]) < 0x80 &&
            fold(static_cast<unsigned char>(name[same])) ==
                fold(static_cast<unsigned char>(names[0][same])))
       ++same;
@@ -49,11 +77,12 @@ std::vector<std::string> sorted(const std::vector<std::string>& names, bool past
   std::vector<name_record> records;
   for (const std::string& name : names) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-    records.push_back(
-        name_record_of(bytes, name.size(), static_cast<std::uint32_t>(block.size()), depth));
+    const bool ascii = is_ascii(name.data(), name.size());
+    records.push_back(name_record_of(bytes, name.size(), ascii,
+                                     static_cast<std::uint32_t>(block.size()), depth));
     const std::size_t at = block.size();
-    block.resize(at + name_record_size(name.size()));
-    put_name(block.data() + at, name.data(), name.size());
+    block.resize(at + name_record_size(name.size(), ascii));
+    put_name(block.data() + at, name.data(), name.size(), ascii);
   }
   block.resize(block.size() + 16);  // keys may be read past the last name
   sort_names(records.data(), records.size(), block.data(), depth);
@@ -68,6 +97,39 @@ std::vector<std::string> sorted(const std::vector<std::string>& names, bool past
 std::vector<std::string> plainly_sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end(), plainly_before);
   return names;
+}
+
+// Names in the order NTFS and Windows give them, whatever order they are
+// made in: letters of every script without regard to case, case pairs that
+// Unicode maps in one direction only, characters beyond U+FFFF before
+// U+E000 to U+FFFF, bytes that are not UTF-8 among the surrogates.
+TEST(NameOrder, TheWindowsOrderForEveryScript) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"\u00e0y", "\u00c0z", "\u00e9a", "\u00c9b", "\u00c9clair"},
+      {"\u03c9a", "\u03a9b", "\u03a9\u03bc\u03ad\u03b3\u03b1"},
+      {"\u0436a", "\u0416b"},
+      {"\U0001F600.jpg", "\ue000x.jpg", "\uff03x.jpg"},
+      // ÿ and Ÿ are one letter; plain bytes order the two.
+      {"\u00ff.jpg", "\u0178.jpg", "\u00ffa.jpg"},
+      // ß has no one-letter upper case: it stays above every ASCII letter.
+      {"ss.jpg", "t.jpg", "\u00df.jpg"},
+      // As in NTFS's table, a letter is upper-cased only where lower-casing
+      // undoes it: long s, dotless i and final sigma stay themselves.
+      {"s", "sb", "\u017f", "\u017fa"},
+      {"I.jpg", "i.jpg", "j.jpg", "\u0130.jpg", "\u0131.jpg"},
+      {"\u03a3.jpg", "\u03c3.jpg", "\u03c4.jpg", "\u03c2.jpg"},
+      {"\u00b5.jpg", "\u039c.jpg", "\u03bc.jpg"},  // the micro sign is not mu
+      // Bytes that are not UTF-8 (a surrogate written in UTF-8 among them)
+      // are U+DC80 to U+DCFF: after pairs from U+D800 on, before U+E000.
+      {"\U00010000.jpg", "\xc3.jpg", "\xe9t\xe9.jpg", "\xed\xa0\xbd.jpg", "\xff.jpg",
+       "\ue000.jpg"},
+  };
+  for (const std::vector<std::string>& order : orders) {
+    SCOPED_TRACE(order.front());
+    std::vector<std::string> shuffled(order.rbegin(), order.rend());
+    EXPECT_EQ(sorted(shuffled), order);
+    EXPECT_EQ(plainly_sorted(shuffled), order);
+  }
 }
 
 TEST(NameOrder, SmallCasesInTheirOrder) {
@@ -134,6 +196,19 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
          s += byte('1', '3');
          s += std::string(count(0, 2), ' ') + (byte(0, 1) == 1 ? "Beach" : "beach");
          return s + ".jpg";
+       }},
+      {"many scripts, case pairs, emoji and bytes that are not UTF-8",
+       [](auto& byte, auto& count) {
+         static const char* const pieces[] = {
+             "a", "A", "z", "Z", "_", " ", ".", "0", "\u00e9", "\u00c9", "\u00df", "\u00ff",
+             "\u0178", "\u017f", "\u0131", "\u0130", "\u03c3", "\u03c2", "\u03a3",
+             "\u03c9", "\u0416", "\u0436", "\u05d0", "\u0e44", "\u65e5", "\u672c",
+             "\uac00", "\ue000", "\uff03", "\uffe9", "\U0001F600", "\U00010000",
+             "\xff", "\x80", "\xc3", "\xed\xa0\xbd", "\xe2\x82"};
+         std::string s;
+         for (std::size_t n = count(1, 10); n > 0; --n)
+           s += pieces[static_cast<unsigned char>(byte(0, 36))];
+         return s + (byte(0, 1) == 1 ? ".jpg" : "");
        }},
       {"camera names",
        [](auto& byte, auto&) {
