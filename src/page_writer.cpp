@@ -109,17 +109,19 @@ const std::size_t after_link_length = std::strlen(after_link);
 
 // Whether each of the eight bytes of `x` is kept as it is: none below 0x20
 // or from 0x7F on, and none of '"' '#' '%' '&' ':' '?' '\\' '|'. (A space is
-// kept but at the start of a name, which encode_link_of sees to.)
+// kept but at the start of a name, which encode_link_of sees to.) Each test
+// tells whether any byte is such a byte, not which: a pair of bytes that
+// differ in one bit is tested at once with that bit set.
 bool eight_kept(std::uint64_t x) {
   constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t high = 0x80 * ones;
   const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & high; };
-  const std::uint64_t bad = (x & high) | ((x - 0x20 * ones) & ~x & high) |
-                            has_zero(x ^ '"' * ones) | has_zero(x ^ '#' * ones) |
+  const std::uint64_t bad = ((x | (x + ones)) & high) |              // 0x7F and up
+                            ((x - 0x20 * ones) & ~x & high) |        // below 0x20
+                            has_zero((x | ones) ^ '#' * ones) |      // '"' '#'
                             has_zero(x ^ '%' * ones) | has_zero(x ^ '&' * ones) |
                             has_zero(x ^ ':' * ones) | has_zero(x ^ '?' * ones) |
-                            has_zero(x ^ '\\' * ones) | has_zero(x ^ '|' * ones) |
-                            has_zero(x ^ 0x7F * ones);
+                            has_zero((x | 0x20 * ones) ^ '|' * ones);  // '\\' '|'
   return bad == 0;
 }
 
@@ -138,18 +140,22 @@ std::size_t encode_link_of(const char* name, std::size_t length, char* link) {
       }
     }
     while (i < length && kinds[static_cast<unsigned char>(name[i])] == keep) ++i;
-    std::memcpy(link + out, name + run, i - run);
-    out += i - run;
-    if (i == length) break;
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (kinds[c] == it_depends && !needs_escape_here(name, i)) {
-      link[out++] = static_cast<char>(c);
-    } else {
-      link[out++] = '%';
-      link[out++] = hex[c >> 4];
-      link[out++] = hex[c & 0xF];
+    if (i > run) {
+      std::memcpy(link + out, name + run, i - run);
+      out += i - run;
     }
-    ++i;
+    // Then the bytes that may need escaping, as many as come in a row (a
+    // name in another script is all of them).
+    for (; i < length && kinds[static_cast<unsigned char>(name[i])] != keep; ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (kinds[c] == it_depends && !needs_escape_here(name, i)) {
+        link[out++] = static_cast<char>(c);
+      } else {
+        link[out++] = '%';
+        link[out++] = hex[c >> 4];
+        link[out++] = hex[c & 0xF];
+      }
+    }
   }
   link[out] = '\0';
   return out;
