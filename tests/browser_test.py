@@ -126,6 +126,20 @@ def free_port():
         return s.getsockname()[1]
 
 
+def listening(port, process, seconds):
+    """Whether `process` listens on `port` of 127.0.0.1 within `seconds`;
+    false as soon as it ends."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            if process.poll() is not None or time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+
+
 class PythonServer:
     """Python's own http.server, as it comes, serving `folder`. It decodes a
     request's path as UTF-8, so it cannot serve a name that is not."""
@@ -181,17 +195,10 @@ http {{
                                          "-c", config], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
         self.root = f"http://127.0.0.1:{port}/"
-        deadline = time.monotonic() + 20
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except OSError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    self.stop()
-                    raise SystemExit("nginx did not start: " +
-                                     self.process.stderr.read().decode(errors="replace"))
-                time.sleep(0.05)
+        if not listening(port, self.process, 20):
+            self.stop()
+            raise SystemExit("nginx did not start: " +
+                             self.process.stderr.read().decode(errors="replace"))
 
     def stop(self):
         if self.process.poll() is None:
@@ -226,16 +233,9 @@ class WebKit:
             [driver, f"--port={port}"], stdout=log, stderr=log,
             env=dict(os.environ, DISPLAY=":" + display)))
         self.root = f"http://127.0.0.1:{port}"
-        deadline = time.monotonic() + 30
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except OSError:
-                if self.processes[-1].poll() is not None or time.monotonic() > deadline:
-                    self.stop()
-                    raise SystemExit("browser test: WebKitWebDriver did not start")
-                time.sleep(0.05)
+        if not listening(port, self.processes[-1], 30):
+            self.stop()
+            raise SystemExit("browser test: WebKitWebDriver did not start")
         with open(os.path.join(HERE, "browser", "describe.js")) as f:
             self.describe = "return (" + f.read() + ")();"
         session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
