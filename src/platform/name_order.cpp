@@ -16,8 +16,17 @@
 namespace {
 
 // Below this many records a group is sorted by comparison: radix steps cost
-// more than they save there.
+// more than they save there. A group with a name that is not ASCII is
+// sorted by comparison only below the second size: each comparison past the
+// keys decodes both names again from their start.
 constexpr std::size_t small_group = 48;
+constexpr std::size_t small_mixed_group = 8;
+
+bool all_ascii(const name_record* records, std::size_t count, const unsigned char* block) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!name_at(block, records[i].at).ascii) return false;
+  return true;
+}
 
 // The units of the character that starts at name[i], put in `units` (one,
 // or two for a surrogate pair), each upper-cased; returns how many bytes the
@@ -75,15 +84,33 @@ int bytes_of_unit(unsigned unit, unsigned char* out) {
   return 3;
 }
 
+// How many order bytes `unit` takes.
+int size_of_unit(unsigned unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+
 // A name's order bytes, one at a time, from a given position among them on.
 class order_reader {
  public:
   order_reader(const unsigned char* name, std::size_t length, std::size_t from)
       : name_(name), length_(length) {
-    // Up to its first byte from 0x80 on, a name's order bytes are its bytes,
-    // folded, one for one: from there, or from `from`, read on to `from`.
-    while (at_ < length && at_ < from && name[at_] < 0x80) ++at_;
-    for (std::size_t position = at_; position < from && next() != 0; ++position) {
+    // Whole characters before `from` are passed over, counted but not
+    // written; one that `from` falls inside is written, from there on.
+    std::size_t position = 0;
+    while (position < from && at_ < length_) {
+      if (name_[at_] < 0x80) {
+        ++at_;
+        ++position;
+        continue;
+      }
+      unsigned units[2];
+      int count = 0;
+      at_ += character_at(units, &count);
+      int size = 0;
+      for (int u = 0; u < count; ++u) size += size_of_unit(units[u]);
+      if (position + size > from) {
+        for (int u = 0; u < count; ++u) pending_count_ += bytes_of_unit(units[u], pending_ + pending_count_);
+        pending_at_ = static_cast<int>(from - position);
+      }
+      position += size;
     }
   }
 
@@ -94,7 +121,7 @@ class order_reader {
     if (name_[at_] < 0x80) return fold(name_[at_++]);
     unsigned units[2];
     int count = 0;
-    at_ += units_of(name_, length_, at_, units, &count);
+    at_ += character_at(units, &count);
     pending_count_ = 0;
     for (int u = 0; u < count; ++u) pending_count_ += bytes_of_unit(units[u], pending_ + pending_count_);
     pending_at_ = 1;
@@ -102,6 +129,27 @@ class order_reader {
   }
 
  private:
+  // units_of for the character at name_[at_], a byte from 0x80 on: the
+  // usual characters, of two or three bytes, the quick way.
+  std::size_t character_at(unsigned units[2], int* count) const {
+    const unsigned lead = name_[at_];
+    *count = 1;
+    if (lead >= 0xC2 && lead < 0xE0 && at_ + 1 < length_ && (name_[at_ + 1] & 0xC0) == 0x80) {
+      units[0] = upper_case((lead & 0x1F) << 6 | (name_[at_ + 1] & 0x3Fu));
+      return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0 && at_ + 2 < length_ && (name_[at_ + 1] & 0xC0) == 0x80 &&
+        (name_[at_ + 2] & 0xC0) == 0x80) {
+      const unsigned code =
+          (lead & 0x0F) << 12 | (name_[at_ + 1] & 0x3Fu) << 6 | (name_[at_ + 2] & 0x3Fu);
+      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+        units[0] = upper_case(code);
+        return 3;
+      }
+    }
+    return units_of(name_, length_, at_, units, count);
+  }
+
   const unsigned char* name_;
   std::size_t length_;
   std::size_t at_ = 0;  // the next byte of the name to read
@@ -169,7 +217,7 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 // record is passed over without counting.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, int shift, std::uint64_t varying) {
-  if (count < small_group) {
+  if (count < small_group && (count < small_mixed_group || all_ascii(records, count, block))) {
     sort_by_comparison(records, count, block, depth);
     return;
   }
