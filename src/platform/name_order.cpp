@@ -16,17 +16,12 @@
 namespace {
 
 // Below this many records a group is sorted by comparison: radix steps cost
-// more than they save there. A group with a name that is not ASCII is
-// sorted by comparison only below the second size: each comparison past the
-// keys decodes both names again from their start.
+// more than they save there. A group of names that are not ASCII (as its
+// first name tells: reading them all would cost a cache miss each) is sorted
+// by comparison only below the second size: each comparison past the keys
+// decodes both names again from their start.
 constexpr std::size_t small_group = 48;
-constexpr std::size_t small_mixed_group = 8;
-
-bool all_ascii(const name_record* records, std::size_t count, const unsigned char* block) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (!name_at(block, records[i].at).ascii) return false;
-  return true;
-}
+constexpr std::size_t small_other_group = 8;
 
 // The units of the character that starts at name[i], put in `units` (one,
 // or two for a surrogate pair), each upper-cased; returns how many bytes the
@@ -217,7 +212,8 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 // record is passed over without counting.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, int shift, std::uint64_t varying) {
-  if (count < small_group && (count < small_mixed_group || all_ascii(records, count, block))) {
+  if (count < small_group &&
+      (count < small_other_group || name_at(block, records[0].at).ascii)) {
     sort_by_comparison(records, count, block, depth);
     return;
   }
