@@ -172,10 +172,10 @@ def make_names(volume, folder, names):
     file system is usually written: through the mount, or with mtools for FAT
     (fusefat writes no long names). Returns the names it took."""
     taken = []
+    empty = os.path.join(os.path.dirname(volume.image), "empty")
+    open(empty, "w").close()
     for name in names:
         if volume.kind == "fat32":
-            empty = os.path.join(os.path.dirname(volume.image), "empty")
-            open(empty, "w").close()
             # -D s: a name that clashes with one made before (FAT ignores
             # case) is skipped, not asked about.
             made = subprocess.run(["mcopy", "-D", "s", "-i", volume.image, empty,
@@ -258,7 +258,8 @@ def check_page(how, folder, order, windows, errors):
         return fail(f"not every picture once: missing {[short(n) for n in sorted(missing)]}, "
                     f"extra or repeated {[short(n) for n in extra]}, {len(names)} tags "
                     f"for {len(pictures)} pictures ({len(garbled)} not UTF-8: "
-                    f"{[short(n) for n in garbled]}, as {[short(n) for n in names if n not in pictures]})")
+                    f"{[short(n) for n in garbled]}, as "
+                    f"{[short(n) for n in names if n not in pictures]})")
     listed_garbled = len(names) - len(named)
     names = [n for n in names if n in pictures]
     patterns = [picture_pattern(n) for n in names]
@@ -311,20 +312,18 @@ def main():
     try:
         for volume in volumes:
             volume.make()
-            if volume.kind == "fat32":
-                # The folders first, then the files, all with mtools.
-                for folder in ("windows", "any"):
-                    subprocess.run(["mmd", "-i", volume.image, "::" + folder], check=True)
-            volume.mount_it()
             folders = {"windows": COMMON + LONG + CASE_PAIRS,
                        "any": COMMON + LONG + CASE_PAIRS + FORBIDDEN}
             if args.wine:
                 folders = {"windows": folders["windows"]}
-            if volume.kind != "fat32":
+            if volume.kind == "fat32":
+                # Folders and files with mtools, which writes the image itself.
+                for folder in folders:
+                    subprocess.run(["mmd", "-i", volume.image, "::" + folder], check=True)
+            else:
+                volume.mount_it()
                 for folder in folders:
                     os.makedirs(os.path.join(volume.mount, folder), exist_ok=True)
-            else:
-                volume.unmount()  # mtools writes the image itself
             taken = {folder: make_names(volume, folder, names) for folder, names in folders.items()}
             if volume.kind == "fat32":
                 volume.mount_it()
@@ -336,12 +335,14 @@ def main():
                               f"not {len(LONG)}")
             for folder in folders:
                 path = os.path.join(volume.mount, folder)
-                for _ in range(2):  # a second run rewrites the same page
-                    done = subprocess.run(run, cwd=path, env=env, stdin=subprocess.DEVNULL,
-                                          capture_output=True, timeout=120)
-                if done.returncode != 0 or done.stdout or done.stderr:
-                    errors.append(f"{volume.kind}/{folder}: status {done.returncode}, "
-                                  f"output {done.stdout + done.stderr!r}")
+                runs = [subprocess.run(run, cwd=path, env=env, stdin=subprocess.DEVNULL,
+                                       capture_output=True, timeout=120)
+                        for _ in range(2)]  # the second run rewrites the same page
+                wrong = [done for done in runs
+                         if done.returncode != 0 or done.stdout or done.stderr]
+                if wrong:
+                    errors.append(f"{volume.kind}/{folder}: status {wrong[0].returncode}, "
+                                  f"output {wrong[0].stdout + wrong[0].stderr!r}")
                     continue
                 check_page(f"{volume.kind}/{folder}", path, order, args.wine, errors)
             volume.unmount()
@@ -353,8 +354,9 @@ def main():
 
     for error in errors:
         print("FAIL", error)
-    print(f"{3 - len({e.split('/')[0].split(':')[0] for e in errors})} passed, "
-          f"{len({e.split('/')[0].split(':')[0] for e in errors})} failed")
+    failed = {volume.kind for volume in volumes
+               if any(e.startswith((volume.kind + "/", volume.kind + ":")) for e in errors)}
+    print(f"{len(volumes) - len(failed)} passed, {len(failed)} failed")
     sys.exit(1 if errors else 0)
 
 

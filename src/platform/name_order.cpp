@@ -101,10 +101,7 @@ class order_reader {
       at_ += character_at(units, &count);
       int size = 0;
       for (int u = 0; u < count; ++u) size += size_of_unit(units[u]);
-      if (position + size > from) {
-        for (int u = 0; u < count; ++u) pending_count_ += bytes_of_unit(units[u], pending_ + pending_count_);
-        pending_at_ = static_cast<int>(from - position);
-      }
+      if (position + size > from) pend(units, count, static_cast<int>(from - position));
       position += size;
     }
   }
@@ -117,13 +114,20 @@ class order_reader {
     unsigned units[2];
     int count = 0;
     at_ += character_at(units, &count);
-    pending_count_ = 0;
-    for (int u = 0; u < count; ++u) pending_count_ += bytes_of_unit(units[u], pending_ + pending_count_);
-    pending_at_ = 1;
+    pend(units, count, 1);
     return pending_[0];
   }
 
  private:
+  // Keeps the order bytes of `units` for the next calls, from the one at
+  // `first_unread` on.
+  void pend(const unsigned units[2], int count, int first_unread) {
+    pending_count_ = 0;
+    for (int u = 0; u < count; ++u)
+      pending_count_ += bytes_of_unit(units[u], pending_ + pending_count_);
+    pending_at_ = first_unread;
+  }
+
   // units_of for the character at name_[at_], a byte from 0x80 on: the
   // usual characters, of two or three bytes, the quick way.
   std::size_t character_at(unsigned units[2], int* count) const {
@@ -298,10 +302,7 @@ bool name_comes_before(const unsigned char* a, std::size_t a_length, const unsig
 std::uint64_t name_key(const unsigned char* name, std::size_t length, bool ascii,
                        std::size_t depth) {
   if (ascii) return ascii_name_key(name, length, depth);
-  order_reader reader(name, length, depth);
-  std::uint64_t key = 0;
-  for (int i = 0; i < 8; ++i) key = key << 8 | reader.next();
-  return key;
+  return other_name_record_of(name, length, 0, depth).key;
 }
 
 name_record other_name_record_of(const unsigned char* name, std::size_t length,
