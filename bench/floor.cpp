@@ -1,7 +1,8 @@
-// The least work that writes picindex's page on Linux: one read of the folder,
-// the names put into one bucket per picture pattern as they come, each bucket
-// sorted in picindex's order, and the page written in one go. A yardstick for
-// the benchmark, not a program to use.
+// The least work that writes picindex's page on Linux with a plain sort: one
+// read of the folder, the names put into one bucket per picture pattern as
+// they come, each bucket sorted by the plain comparison (ASCII letters
+// folded), and the page written by picindex's own page writer. A yardstick
+// for the benchmark, not a program to use.
 #include <dirent.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "page_writer.h"
 
 namespace {
 
@@ -46,7 +49,6 @@ int main() {
   static const char* const tails[] = {".jpg", ".jpeg", ".gif", ".bmp"};
   static const std::size_t tail_lengths[] = {4, 5, 4, 4};
   bucket buckets[4];
-  std::size_t page_size = 25;
   DIR* dir = opendir(".");
   if (dir == nullptr) return 1;
   while (const dirent* entry = readdir(dir)) {
@@ -56,32 +58,21 @@ int main() {
         bucket& into = buckets[b];
         into.starts.push_back(static_cast<std::uint32_t>(into.bytes.size()));
         into.bytes.insert(into.bytes.end(), entry->d_name, entry->d_name + length + 1);
-        page_size += length + 12;
         break;
       }
     }
   }
   closedir(dir);
 
-  std::vector<char> page;
-  page.reserve(page_size);
-  const auto append = [&page](const char* text, std::size_t n) {
-    page.insert(page.end(), text, text + n);
-  };
-  append("<html><head></head><body>", 25);
+  if (open_page() == nullptr || write_page_head() != 0) return 1;
   for (bucket& b : buckets) {
     const char* names = b.bytes.data();
     std::sort(b.starts.begin(), b.starts.end(), [names](std::uint32_t x, std::uint32_t y) {
       return comes_before(names + x, names + y);
     });
     for (std::uint32_t start : b.starts) {
-      append("<img src=\"", 10);
-      append(names + start, std::strlen(names + start));
-      append("\">", 2);
+      if (write_image_tag(names + start) != 0) return 1;
     }
   }
-  std::FILE* out = std::fopen("index.htm", "w");
-  if (out == nullptr) return 1;
-  const bool written = std::fwrite(page.data(), 1, page.size(), out) == page.size();
-  return std::fclose(out) == 0 && written ? 0 : 1;
+  return close_page();
 }

@@ -1,11 +1,13 @@
 // The least work any program can do for the page: one read of the folder and
-// a tag for each picture as it comes, in no order, written through a stdio
-// buffer. The same tags as picindex's page for names that need no escaping,
-// not in the same order. A yardstick for the benchmark, not a program to use.
+// a tag for each picture as it comes, in no order, written by picindex's own
+// page writer: picindex's page but for the order. A yardstick for the
+// benchmark, not a program to use.
 #include <dirent.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "page_writer.h"
 
 namespace {
 
@@ -23,22 +25,18 @@ bool ends_with(const char* name, std::size_t length, const char* tail, std::size
 int main() {
   static const char* const tails[] = {".jpg", ".jpeg", ".gif", ".bmp"};
   static const std::size_t tail_lengths[] = {4, 5, 4, 4};
-  std::FILE* out = std::fopen("index.htm", "w");
-  if (out == nullptr) return 1;
-  std::fputs("<html><head></head><body>", out);
+  if (open_page() == nullptr || write_page_head() != 0) return 1;
   DIR* dir = opendir(".");
   if (dir == nullptr) return 1;
   while (const dirent* entry = readdir(dir)) {
     const std::size_t length = std::strlen(entry->d_name);
     for (int t = 0; t < 4; ++t) {
       if (ends_with(entry->d_name, length, tails[t], tail_lengths[t])) {
-        std::fwrite("<img src=\"", 1, 10, out);
-        std::fwrite(entry->d_name, 1, length, out);
-        std::fwrite("\">", 1, 2, out);
+        if (write_image_tag(entry->d_name) != 0) return 1;
         break;
       }
     }
   }
   closedir(dir);
-  return std::fclose(out) == 0 ? 0 : 1;
+  return close_page();
 }

@@ -47,7 +47,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
   for (std::size_t i = 0; i < *count; ++i) {
     const block_name name = name_at(folder.block, records[i].at);
     if (i + 8 < *count) __builtin_prefetch(folder.block + records[i + 8].at + shared);
-    records[i] = name_record_of(name.bytes, name.length, name.ascii, records[i].at, shared);
+    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, shared);
   }
   *depth = shared;
   return true;

@@ -29,7 +29,7 @@ found matches_in(const scratch_folder& folder, const char* pattern) {
   for (std::size_t i = 0; i < count; ++i) {
     const block_name name = name_at(names->block, records[i].at);
     result.names.emplace(reinterpret_cast<const char*>(name.bytes), name.length);
-    EXPECT_EQ(records[i].key, name_key(name.bytes, name.length, name.ascii, result.depth));
+    EXPECT_EQ(records[i].key, name_key(name.bytes, name.length, name.kind, result.depth));
   }
   std::free(records);
   release_folder_names(names);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/name_order.h"
+
 namespace {
 
 // The last folder read whole, while it may serve further searches.
@@ -68,8 +70,8 @@ folder_names* failed(folder_names* names, int error) {
 // Adds a name to the block, which grows by doubling. False when there is no
 // memory.
 bool add(folder_names* names, const char* name, std::size_t length) {
-  const bool ascii = is_ascii(name, length);
-  const std::size_t needed = names->size + name_record_size(length, ascii);
+  const name_kind kind = kind_of(reinterpret_cast<const unsigned char*>(name), length);
+  const std::size_t needed = names->size + name_record_size(length, kind);
   if (needed + names_slack > names->capacity) {
     std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
     while (grown < needed + names_slack) grown *= 2;
@@ -78,7 +80,7 @@ bool add(folder_names* names, const char* name, std::size_t length) {
     names->block = moved;
     names->capacity = grown;
   }
-  put_name(names->block + names->size, name, length, ascii);
+  put_name(names->block + names->size, name, length, kind);
   names->size = needed;
   return true;
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "platform/name_order.h"
 #include "test_support.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
 TEST(FolderNames, NamesOfAnyLengthKeepTheirBytes) {
   folder_names names;
   std::multiset<std::string> added;
-  for (std::size_t length : {1u, 2u, 254u, 255u, 256u, 257u, 765u, 1024u, 4000u, 32767u}) {
-    for (const char* tail : {"", "\xc3\xa9"}) {  // ASCII, and not
+  for (std::size_t length : {1u, 2u, 254u, 255u, 256u, 257u, 765u, 1024u, 4000u, 16383u}) {
+    for (const char* tail : {"", "\xc3\xa9", "\xe9"}) {  // each kind
       std::string name;
       for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (length + i) % 26);
       name = name.substr(0, length - std::strlen(tail)) + tail;
@@ -65,10 +66,10 @@ TEST(FolderNames, NamesOfAnyLengthKeepTheirBytes) {
   std::size_t non_ascii = 0;
   for (std::size_t at = 0; at < names.size; at = name_at(names.block, at).next) {
     const block_name name = name_at(names.block, at);
-    EXPECT_EQ(name.ascii, is_ascii(reinterpret_cast<const char*>(name.bytes), name.length));
-    non_ascii += name.ascii ? 0 : 1;
+    EXPECT_EQ(name.kind, kind_of(name.bytes, name.length));
+    non_ascii += name.kind == name_kind::ascii ? 0 : 1;
   }
-  EXPECT_EQ(non_ascii, 10u);
+  EXPECT_EQ(non_ascii, 20u);
   std::free(names.block);
 }
 

@@ -2,7 +2,8 @@
 // names are short and ASCII, so a length of 1 to 255 takes one byte and
 // says the name is ASCII. Any other name (longer, or with a byte from 0x80
 // on) has a zero byte, then two bytes, low byte first: its length (up to
-// 32767), with 0x8000 added when it has a byte from 0x80 on. No name is
+// 16383), with 0x8000 added when it has a byte from 0x80 on and 0x4000 more
+// when its order bytes do not line up with its bytes (name_kind). No name is
 // empty, so the zero is never a length.
 #ifndef PICINDEX_PLATFORM_NAME_BLOCK_H_
 #define PICINDEX_PLATFORM_NAME_BLOCK_H_
@@ -12,24 +13,35 @@
 #include <cstring>
 
 /// The longest name a block holds.
-constexpr std::size_t longest_block_name = 32767;
+constexpr std::size_t longest_block_name = 16383;
+
+/// What a name's bytes are, as far as ordering it goes (name_order.h).
+enum class name_kind : unsigned char {
+  ascii,    // every byte below 0x80
+  aligned,  // its order bytes line up with its bytes, one for one
+  other,
+};
 
 /// One name of a block: its bytes, how many, where the next name starts, and
-/// whether every byte of it is ASCII.
+/// its kind.
 struct block_name {
   const unsigned char* bytes;
   std::size_t length;
   std::size_t next;
-  bool ascii;
+  name_kind kind;
 };
 
 /// The name whose record starts at offset `at` of `block`.
 inline block_name name_at(const unsigned char* block, std::size_t at) {
   const std::size_t short_length = block[at];
-  if (short_length != 0) return {block + at + 1, short_length, at + 1 + short_length, true};
+  if (short_length != 0)
+    return {block + at + 1, short_length, at + 1 + short_length, name_kind::ascii};
   const std::size_t field = block[at + 1] | std::size_t{block[at + 2]} << 8;
-  const std::size_t length = field & 0x7FFF;
-  return {block + at + 3, length, at + 3 + length, (field & 0x8000) == 0};
+  const std::size_t length = field & 0x3FFF;
+  const name_kind kind = (field & 0x8000) == 0   ? name_kind::ascii
+                         : (field & 0x4000) == 0 ? name_kind::aligned
+                                                 : name_kind::other;
+  return {block + at + 3, length, at + 3 + length, kind};
 }
 
 /// Whether every byte of the name of `length` bytes is ASCII (below 0x80).
@@ -50,19 +62,20 @@ inline bool is_ascii(const char* name, std::size_t length) {
 }
 
 /// How many bytes the record of a name of `length` bytes takes.
-inline std::size_t name_record_size(std::size_t length, bool ascii) {
-  return ascii && length <= 255 ? 1 + length : 3 + length;
+inline std::size_t name_record_size(std::size_t length, name_kind kind) {
+  return kind == name_kind::ascii && length <= 255 ? 1 + length : 3 + length;
 }
 
 /// Writes the record of the name of `length` bytes (1 to longest_block_name)
-/// at `to`, which has room for name_record_size(length, ascii) bytes;
-/// `ascii` says whether the name is (is_ascii).
-inline void put_name(unsigned char* to, const char* name, std::size_t length, bool ascii) {
+/// at `to`, which has room for name_record_size(length, kind) bytes.
+inline void put_name(unsigned char* to, const char* name, std::size_t length, name_kind kind) {
   unsigned char* bytes = to + 1;
-  if (ascii && length <= 255) {
+  if (kind == name_kind::ascii && length <= 255) {
     to[0] = static_cast<unsigned char>(length);
   } else {
-    const std::size_t field = length | (ascii ? 0 : 0x8000);
+    const std::size_t field = length | (kind == name_kind::ascii     ? 0
+                                        : kind == name_kind::aligned ? 0x8000
+                                                                     : 0xC000);
     to[0] = 0;
     to[1] = static_cast<unsigned char>(field & 0xFF);
     to[2] = static_cast<unsigned char>(field >> 8);

@@ -82,11 +82,82 @@ int bytes_of_unit(unsigned unit, unsigned char* out) {
 // How many order bytes `unit` takes.
 int size_of_unit(unsigned unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
 
+// The character of two or three bytes of valid UTF-8 (U+0080 to U+FFFF,
+// no surrogate) that starts at name[i], put in `code`; returns its size in
+// bytes, or 0 when no such character starts there.
+inline std::size_t plane_character_at(const unsigned char* name, std::size_t length,
+                                      std::size_t i, unsigned* code) {
+  const unsigned lead = name[i];
+  if (lead >= 0xC2 && lead < 0xE0 && i + 1 < length && (name[i + 1] & 0xC0) == 0x80) {
+    *code = (lead & 0x1F) << 6 | (name[i + 1] & 0x3Fu);
+    return 2;
+  }
+  if (lead >= 0xE0 && lead < 0xF0 && i + 2 < length && (name[i + 1] & 0xC0) == 0x80 &&
+      (name[i + 2] & 0xC0) == 0x80) {
+    *code = (lead & 0x0F) << 12 | (name[i + 1] & 0x3Fu) << 6 | (name[i + 2] & 0x3Fu);
+    if (*code >= 0x800 && (*code < 0xD800 || *code > 0xDFFF)) return 3;
+  }
+  return 0;
+}
+
+// name_record_of for an aligned name: its order bytes from `depth` on are
+// its bytes there, each character upper-cased where it lies.
+name_record aligned_name_record_of(const unsigned char* name, std::size_t length,
+                                   std::uint32_t at, std::size_t depth) {
+  // Two bytes before `depth`, for a character that `depth` falls inside,
+  // and two after the twelve, for one that runs past them.
+  unsigned char order[2 + 12 + 2] = {};
+  std::size_t i = depth;
+  if (i < length) {
+    while ((name[i] & 0xC0) == 0x80) --i;
+  }
+  const std::size_t end = length < depth + 12 ? length : depth + 12;
+  while (i < end) {
+    unsigned char* out = order + (i + 2 - depth);
+    const unsigned lead = name[i];
+    if (lead < 0x80) {
+      out[0] = fold(static_cast<unsigned char>(lead));
+      ++i;
+    } else if (lead < 0xE0) {
+      const unsigned unit = upper_case((lead & 0x1F) << 6 | (name[i + 1] & 0x3Fu));
+      out[0] = static_cast<unsigned char>(0xC0 | unit >> 6);
+      out[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+      i += 2;
+    } else {
+      const unsigned unit = upper_case((lead & 0x0F) << 12 | (name[i + 1] & 0x3Fu) << 6 |
+                                       (name[i + 2] & 0x3Fu));
+      out[0] = static_cast<unsigned char>(0xE0 | unit >> 12);
+      out[1] = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+      out[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+      i += 3;
+    }
+  }
+  std::uint64_t key = 0;
+  for (int k = 2; k < 10; ++k) key = key << 8 | order[k];
+  std::uint32_t more = 0;
+  for (int k = 10; k < 14; ++k) more = more << 8 | order[k];
+  return {key, at, more};
+}
+
 // A name's order bytes, one at a time, from a given position among them on.
 class order_reader {
  public:
-  order_reader(const unsigned char* name, std::size_t length, std::size_t from)
+  order_reader(const unsigned char* name, std::size_t length, name_kind kind, std::size_t from)
       : name_(name), length_(length) {
+    if (kind == name_kind::aligned) {
+      // The order bytes from `from` on start at byte `from`: inside a
+      // character, that character's are written from there on.
+      at_ = from;
+      if (from < length_ && (name_[from] & 0xC0) == 0x80) {
+        while ((name_[at_] & 0xC0) == 0x80) --at_;
+        const std::size_t lead = at_;
+        unsigned units[2];
+        int count = 0;
+        at_ += character_at(units, &count);
+        pend(units, count, static_cast<int>(from - lead));
+      }
+      return;
+    }
     // Whole characters before `from` are passed over, counted but not
     // written; one that `from` falls inside is written, from there on.
     std::size_t position = 0;
@@ -131,22 +202,12 @@ class order_reader {
   // units_of for the character at name_[at_], a byte from 0x80 on: the
   // usual characters, of two or three bytes, the quick way.
   std::size_t character_at(unsigned units[2], int* count) const {
-    const unsigned lead = name_[at_];
+    unsigned code = 0;
+    const std::size_t size = plane_character_at(name_, length_, at_, &code);
+    if (size == 0) return units_of(name_, length_, at_, units, count);
+    units[0] = upper_case(code);
     *count = 1;
-    if (lead >= 0xC2 && lead < 0xE0 && at_ + 1 < length_ && (name_[at_ + 1] & 0xC0) == 0x80) {
-      units[0] = upper_case((lead & 0x1F) << 6 | (name_[at_ + 1] & 0x3Fu));
-      return 2;
-    }
-    if (lead >= 0xE0 && lead < 0xF0 && at_ + 2 < length_ && (name_[at_ + 1] & 0xC0) == 0x80 &&
-        (name_[at_ + 2] & 0xC0) == 0x80) {
-      const unsigned code =
-          (lead & 0x0F) << 12 | (name_[at_ + 1] & 0x3Fu) << 6 | (name_[at_ + 2] & 0x3Fu);
-      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
-        units[0] = upper_case(code);
-        return 3;
-      }
-    }
-    return units_of(name_, length_, at_, units, count);
+    return size;
   }
 
   const unsigned char* name_;
@@ -160,14 +221,14 @@ class order_reader {
 // name_comes_before for names known to agree in their order bytes before
 // `from`.
 bool comes_before_from(const block_name& a, const block_name& b, std::size_t from) {
-  if (a.ascii && b.ascii) {
+  if (a.kind == name_kind::ascii && b.kind == name_kind::ascii) {
     for (std::size_t i = from; i < a.length && i < b.length; ++i) {
       if (fold(a.bytes[i]) != fold(b.bytes[i])) return fold(a.bytes[i]) < fold(b.bytes[i]);
     }
     if (a.length != b.length) return a.length < b.length;
     return std::memcmp(a.bytes, b.bytes, a.length) < 0;  // equal when folded
   }
-  order_reader x(a.bytes, a.length, from), y(b.bytes, b.length, from);
+  order_reader x(a.bytes, a.length, a.kind, from), y(b.bytes, b.length, b.kind, from);
   for (;;) {
     const unsigned p = x.next(), q = y.next();
     if (p != q) return p < q;
@@ -198,7 +259,7 @@ void key_again(name_record* records, std::size_t count, const unsigned char* blo
       __builtin_prefetch(later + 11);  // the key's bytes may run into the next line
     }
     const block_name name = name_at(block, records[i].at);
-    records[i] = name_record_of(name.bytes, name.length, name.ascii, records[i].at, depth);
+    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
   }
 }
 
@@ -217,7 +278,7 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, int shift, std::uint64_t varying) {
   if (count < small_group &&
-      (count < small_other_group || name_at(block, records[0].at).ascii)) {
+      (count < small_other_group || name_at(block, records[0].at).kind == name_kind::ascii)) {
     sort_by_comparison(records, count, block, depth);
     return;
   }
@@ -291,23 +352,42 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
 
 }  // namespace
 
+name_kind kind_of(const unsigned char* name, std::size_t length) {
+  if (is_ascii(reinterpret_cast<const char*>(name), length)) return name_kind::ascii;
+  // A byte that is no part of valid UTF-8 becomes three order bytes, a
+  // character beyond U+FFFF six, and a few characters' upper case takes
+  // another number of bytes than they do.
+  for (std::size_t i = 0; i < length;) {
+    if (name[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    unsigned code = 0;
+    const std::size_t size = plane_character_at(name, length, i, &code);
+    if (size == 0 || size_of_unit(upper_case(code)) != static_cast<int>(size))
+      return name_kind::other;
+    i += size;
+  }
+  return name_kind::aligned;
+}
+
 bool name_comes_before(const unsigned char* a, std::size_t a_length, const unsigned char* b,
                        std::size_t b_length) {
   const auto named = [](const unsigned char* bytes, std::size_t length) {
-    return block_name{bytes, length, 0, is_ascii(reinterpret_cast<const char*>(bytes), length)};
+    return block_name{bytes, length, 0, kind_of(bytes, length)};
   };
   return comes_before_from(named(a, a_length), named(b, b_length), 0);
 }
 
-std::uint64_t name_key(const unsigned char* name, std::size_t length, bool ascii,
+std::uint64_t name_key(const unsigned char* name, std::size_t length, name_kind kind,
                        std::size_t depth) {
-  if (ascii) return ascii_name_key(name, length, depth);
-  return other_name_record_of(name, length, 0, depth).key;
+  return name_record_of(name, length, kind, 0, depth).key;
 }
 
-name_record other_name_record_of(const unsigned char* name, std::size_t length,
+name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                  std::uint32_t at, std::size_t depth) {
-  order_reader reader(name, length, depth);
+  if (kind == name_kind::aligned) return aligned_name_record_of(name, length, at, depth);
+  order_reader reader(name, length, kind, depth);
   std::uint64_t key = 0;
   for (int i = 0; i < 8; ++i) key = key << 8 | reader.next();
   std::uint32_t more = 0;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/name_block.h"
 #include "platform/name_pattern.h"
 
 /// Where a name lies in a block of names (see name_block.h), and room for
@@ -27,14 +28,20 @@ struct name_record {
   std::uint32_t more;  // the four order bytes after the key's
 };
 
+/// The kind of the name of `length` bytes: ascii when every byte is below
+/// 0x80; aligned when it is valid UTF-8 of characters up to U+FFFF, each
+/// upper-cased into as many bytes as it takes, so that its order bytes from
+/// any position on start at the same position of its bytes; else other.
+name_kind kind_of(const unsigned char* name, std::size_t length);
+
 /// Whether the name of `a_length` bytes at `a` comes before the one at `b`.
 bool name_comes_before(const unsigned char* a, std::size_t a_length, const unsigned char* b,
                        std::size_t b_length);
 
 /// The key of a name of `length` bytes for sort_names: eight of its order
 /// bytes from `depth` on, the first the highest; zeros past their end.
-/// `ascii` says whether every byte of the name is ASCII.
-std::uint64_t name_key(const unsigned char* name, std::size_t length, bool ascii,
+/// `kind` is kind_of the name.
+std::uint64_t name_key(const unsigned char* name, std::size_t length, name_kind kind,
                        std::size_t depth);
 
 /// name_key for an ASCII name: its bytes with the letters upper-cased.
@@ -62,14 +69,14 @@ inline std::uint64_t ascii_name_key(const unsigned char* name, std::size_t lengt
 }
 
 /// name_record_of for a name with a byte from 0x80 on.
-name_record other_name_record_of(const unsigned char* name, std::size_t length,
+name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                  std::uint32_t at, std::size_t depth);
 
 /// A record of the name of `length` bytes at offset `at` of its block, keyed
-/// from `depth` on.
-inline name_record name_record_of(const unsigned char* name, std::size_t length, bool ascii,
+/// from `depth` on; `kind` is kind_of the name.
+inline name_record name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                   std::uint32_t at, std::size_t depth) {
-  if (!ascii) return other_name_record_of(name, length, at, depth);
+  if (kind != name_kind::ascii) return other_name_record_of(name, length, kind, at, depth);
   return {ascii_name_key(name, length, depth), at,
           static_cast<std::uint32_t>(ascii_name_key(name, length, depth + 8) >> 32)};
 }

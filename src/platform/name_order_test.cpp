@@ -77,12 +77,12 @@ std::vector<std::string> sorted(const std::vector<std::string>& names, bool past
   std::vector<name_record> records;
   for (const std::string& name : names) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-    const bool ascii = is_ascii(name.data(), name.size());
-    records.push_back(name_record_of(bytes, name.size(), ascii,
+    const name_kind kind = kind_of(bytes, name.size());
+    records.push_back(name_record_of(bytes, name.size(), kind,
                                      static_cast<std::uint32_t>(block.size()), depth));
     const std::size_t at = block.size();
-    block.resize(at + name_record_size(name.size(), ascii));
-    put_name(block.data() + at, name.data(), name.size(), ascii);
+    block.resize(at + name_record_size(name.size(), kind));
+    put_name(block.data() + at, name.data(), name.size(), kind);
   }
   block.resize(block.size() + 16);  // keys may be read past the last name
   sort_names(records.data(), records.size(), block.data(), depth);
@@ -204,11 +204,24 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
              "\u0178", "\u017f", "\u0131", "\u0130", "\u03c3", "\u03c2", "\u03a3",
              "\u03c9", "\u0416", "\u0436", "\u05d0", "\u0e44", "\u65e5", "\u672c",
              "\uac00", "\ue000", "\uff03", "\uffe9", "\U0001F600", "\U00010000",
-             "\xff", "\x80", "\xc3", "\xed\xa0\xbd", "\xe2\x82"};
+             "\xff", "\x80", "\xc3", "\xed\xa0\xbd", "\xe2\x82",
+             // Case pairs whose two letters take two and three bytes.
+             "\u0250", "\u2c6f", "\u2c65", "\u023a"};
          std::string s;
          for (std::size_t n = count(1, 10); n > 0; --n)
-           s += pieces[static_cast<unsigned char>(byte(0, 36))];
+           s += pieces[static_cast<unsigned char>(byte(0, 40))];
          return s + (byte(0, 1) == 1 ? ".jpg" : "");
+       }},
+      {"words of other scripts that tie long, in either case",
+       [](auto& byte, auto& count) {
+         static const char* const words[] = {"\u041c\u043e\u0441\u043a\u0432\u0430",
+                                             "\u041c\u041e\u0421\u041a\u0412\u0410",
+                                             "\u6771\u4eac", "\u00c9clair", "\u00e9clair",
+                                             "\u0250\u0250", "\u2c6f\u2c6f"};
+         std::string s;
+         for (std::size_t n = count(1, 6); n > 0; --n)
+           s += std::string(words[static_cast<unsigned char>(byte(0, 6))]) + " ";
+         return s + byte('0', '3') + (byte(0, 1) == 1 ? ".jpg" : "");
        }},
       {"camera names",
        [](auto& byte, auto&) {
@@ -225,6 +238,41 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
       const std::vector<std::string> expected = plainly_sorted(names);
       ASSERT_EQ(sorted(names), expected) << size << " names";
       ASSERT_EQ(sorted(names, true), expected) << size << " names, keyed past their prefix";
+    }
+  }
+}
+
+// A name's kind says whether its order bytes line up with its bytes; where
+// they do, its keys, taken from any depth the quick way, are those read
+// from its start.
+TEST(NameOrder, KindsAndTheKeysOfEachKind) {
+  const struct {
+    const char* name;
+    name_kind kind;
+  } cases[] = {
+      {"IMG_0001.JPG", name_kind::ascii},
+      {"\u00e9t\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430.jpg", name_kind::aligned},
+      {"\u6771\u4eac \u0131 \u017f \u00df \u03c2 \uffe9.jpg", name_kind::aligned},
+      {"\u023a\u2c6f.jpg", name_kind::aligned},  // capitals: themselves
+      {"a\u0250.jpg", name_kind::other},          // its capital takes three bytes
+      {"\u2c65.jpg", name_kind::other},           // and this one's two
+      {"\U0001F600.jpg", name_kind::other},       // two units, six order bytes
+      {"caf\xe9.jpg", name_kind::other},          // not UTF-8
+      {"\xed\xa0\xbd.jpg", name_kind::other},     // a surrogate in UTF-8
+      {"\xc3", name_kind::other},                 // cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.name);
+    const std::size_t length = std::strlen(c.name);
+    EXPECT_EQ(kind_of(bytes, length), c.kind);
+    for (std::size_t depth = 0; depth <= length + 8; ++depth) {
+      EXPECT_EQ(name_record_of(bytes, length, c.kind, 0, depth).key,
+                name_record_of(bytes, length, name_kind::other, 0, depth).key)
+          << "from " << depth;
+      EXPECT_EQ(name_record_of(bytes, length, c.kind, 0, depth).more,
+                name_record_of(bytes, length, name_kind::other, 0, depth).more)
+          << "from " << depth;
     }
   }
 }
