@@ -6,10 +6,17 @@
 // hands them out one at a time. "." and ".." are never yielded. readdir's
 // own order is effectively random; this one is fixed. A reading of the folder
 // that fails once begun fails the search: its page would miss pictures.
+//
+// Many matches are sorted by a thread of the search's own: the first ones
+// are handed out as soon as they are in their places, while the thread puts
+// the others in theirs.
 #include "platform/directory_search.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +33,18 @@ struct directory_search {
   folder_names* folder = nullptr;
   name_record* matches = nullptr;  // in the order they are handed out
   std::size_t count = 0;
-  std::size_t next = 0;  // the match to hand out next
+  std::size_t next = 0;   // the match to hand out next
+  std::size_t depth = 0;  // the matches agree in their order bytes before this
+  std::atomic<std::size_t> placed{0};  // how many of the first matches are in their places
+  pthread_t sorter{};                  // sorting the matches, when sorter_runs
+  bool sorter_runs = false;
 };
 
 namespace {
+
+// From this many matches on, the sort has a thread of its own: below, a
+// thread costs more than the sort.
+constexpr std::size_t sorted_alongside = 4096;
 
 // Whether the last search to yield nothing stopped at a failure that left
 // matches out.
@@ -53,7 +68,35 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
   return dir;
 }
 
+void* sort_matches(void* search) {
+  directory_search* s = static_cast<directory_search*>(search);
+  sort_names(s->matches, s->count, s->folder->block, s->depth, &s->placed);
+  return nullptr;
+}
+
+// Sorts the matches: on a thread of their own when there are many and the
+// system gives one, else at once.
+void start_sorting(directory_search* search) {
+  if (search->count >= sorted_alongside &&
+      pthread_create(&search->sorter, nullptr, sort_matches, search) == 0) {
+    search->sorter_runs = true;
+    return;
+  }
+  sort_matches(search);
+}
+
+// Waits until the match to hand out next is in its place; returns how many
+// are.
+std::size_t wait_for_next(const directory_search* search) {
+  for (;;) {
+    const std::size_t placed = search->placed.load(std::memory_order_acquire);
+    if (placed > search->next) return placed;
+    sched_yield();
+  }
+}
+
 void hand_out(const directory_search* search, search_entry* entry) {
+  const std::size_t placed = wait_for_next(search);
   const block_name name = name_at(search->folder->block, search->matches[search->next].at);
   // In whole chunks: a copy of a length known only now costs more to set up
   // than the few bytes past the name (the block has room for them). A long
@@ -69,7 +112,7 @@ void hand_out(const directory_search* search, search_entry* entry) {
   // matches on fetched into the cache while the caller writes the ones before.
   // A name may run on into the next cache line: that one is fetched too.
   constexpr std::size_t ahead = 16;
-  if (search->next + ahead < search->count) {
+  if (search->next + ahead < placed) {
     const unsigned char* later = search->folder->block + search->matches[search->next + ahead].at;
     __builtin_prefetch(later);
     __builtin_prefetch(later + 63);
@@ -77,6 +120,7 @@ void hand_out(const directory_search* search, search_entry* entry) {
 }
 
 void end(directory_search* search) {
+  if (search->sorter_runs) pthread_join(search->sorter, nullptr);
   release_folder_names(search->folder);
   std::free(search->matches);
   delete search;
@@ -103,8 +147,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     return no_search;
   }
   search->folder = folder;
-  std::size_t depth = 0;
-  if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &depth)) {
+  if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &search->depth)) {
     end(search);
     failed = true;
     return no_search;
@@ -113,7 +156,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     end(search);
     return no_search;
   }
-  sort_names(search->matches, search->count, folder->block, depth);
+  start_sorting(search);
   hand_out(search, entry);
   return search;
 }

@@ -172,6 +172,8 @@ bool plainly_before(const std::string& a, const std::string& b) {
   return bytes(a) < bytes(b);
 }
 
+// Enough names that the search sorts them on a thread of its own while it
+// hands out the first ones.
 TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
   // Names of many shapes: long shared beginnings (as cameras write), names
   // that end where others go on, case-only differences, bytes around the
@@ -180,7 +182,7 @@ TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
   std::mt19937 random(20261211);
   const char* const beginnings[] = {"", "IMG_0000", "img_0000", "DSC", "a", "IMG_00001234"};
   names made;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 8000; ++i) {
     std::string name = beginnings[random() % 6];
     for (std::size_t n = random() % 12; n > 0; --n) name += alphabet[random() % alphabet.size()];
     name += random() % 2 ? ".jpg" : ".JPG";
@@ -191,6 +193,21 @@ TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
   std::sort(made.begin(), made.end(), plainly_before);
   EXPECT_EQ(found("*.jpg"), made);
   EXPECT_EQ(found("*"), made);
+}
+
+// A search closed before its last match ends its sort first: the matches
+// go with the search (AddressSanitizer tells a sort left running).
+TEST_F(DirectorySearchTest, ASearchClosedEarlyEndsItsSortFirst) {
+  for (int i = 0; i < 20000; ++i)
+    folder_.add_file("IMG_" + std::to_string(7919 * i % 20011) + ".jpg");
+  for (int handed = 1; handed <= 3; ++handed) {
+    search_entry entry;
+    const search_handle search = search_first("*.jpg", &entry);
+    ASSERT_NE(search, no_search);
+    for (int i = 1; i < handed; ++i) ASSERT_TRUE(search_next(search, &entry));
+    search_close(search);
+  }
+  EXPECT_EQ(found("*.jpg").size(), 20000u);
 }
 
 // A reading that fails once begun, at its first entry (EOVERFLOW, as a

@@ -263,6 +263,20 @@ void key_again(name_record* records, std::size_t count, const unsigned char* blo
   }
 }
 
+// Where a sort tells how many of the first records are in their places. A
+// group is sorted whole before the next one is begun, and the groups are
+// taken in their order, so each group sorted adds to those in place.
+struct placing {
+  const name_record* first;          // the first record of the sort
+  std::atomic<std::size_t>* placed;  // null when nobody asks
+
+  // Every record before `end` is in its place.
+  void up_to(const name_record* end) const {
+    if (placed != nullptr)
+      placed->store(static_cast<std::size_t>(end - first), std::memory_order_release);
+  }
+};
+
 void sort_by_comparison(name_record* records, std::size_t count, const unsigned char* block,
                         std::size_t depth) {
   std::sort(records, records + count, [block, depth](const name_record& a, const name_record& b) {
@@ -276,10 +290,11 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 // them when that is not known): a byte of the key that is the same in every
 // record is passed over without counting.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, int shift, std::uint64_t varying) {
+                std::size_t depth, int shift, std::uint64_t varying, const placing& progress) {
   if (count < small_group &&
       (count < small_other_group || name_at(block, records[0].at).kind == name_kind::ascii)) {
     sort_by_comparison(records, count, block, depth);
+    progress.up_to(records + count);
     return;
   }
   std::uint32_t sizes[256];
@@ -294,6 +309,7 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     if (sizes[first] != count) break;  // the byte tells the names apart
     if (first == 0) {  // every name has ended: equal when folded
       sort_by_comparison(records, count, block, depth);
+      progress.up_to(records + count);
       return;
     }
     if (shift == 0) {  // the key is spent: take the next eight bytes
@@ -341,13 +357,15 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     name_record* group = records + begin[b];
     if (b == 0) {
       sort_by_comparison(group, sizes[b], block, depth);
+      progress.up_to(group + sizes[b]);
     } else if (shift == 0) {
       key_again(group, sizes[b], block, depth + 8);
-      sort_group(group, sizes[b], block, depth + 8, 56, ~std::uint64_t{0});
+      sort_group(group, sizes[b], block, depth + 8, 56, ~std::uint64_t{0}, progress);
     } else {
-      sort_group(group, sizes[b], block, depth, shift - 8, varying);
+      sort_group(group, sizes[b], block, depth, shift - 8, varying, progress);
     }
   }
+  progress.up_to(records + count);
 }
 
 }  // namespace
@@ -396,9 +414,13 @@ name_record other_name_record_of(const unsigned char* name, std::size_t length, 
 }
 
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth) {
-  if (count < 2) return;
+                std::size_t depth, std::atomic<std::size_t>* placed) {
+  const placing progress{records, placed};
+  if (count < 2) {
+    progress.up_to(records + count);
+    return;
+  }
   std::uint64_t varying = 0;
   for (std::size_t i = 1; i < count; ++i) varying |= records[i].key ^ records[0].key;
-  sort_group(records, count, block, depth, 56, varying);
+  sort_group(records, count, block, depth, 56, varying, progress);
 }

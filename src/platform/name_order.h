@@ -13,6 +13,7 @@
 #ifndef PICINDEX_PLATFORM_NAME_ORDER_H_
 #define PICINDEX_PLATFORM_NAME_ORDER_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -85,8 +86,11 @@ inline name_record name_record_of(const unsigned char* name, std::size_t length,
 /// order bytes, eight at a time, with no memory beyond the records and the
 /// stack. The names must agree in their order bytes before `depth`, and each
 /// record must be name_record_of its name from `depth`. The results equal a
-/// comparison sort by name_comes_before.
+/// comparison sort by name_comes_before. When `placed` is given, the sort
+/// stores in it, as it goes, how many of the first records are in their
+/// places (with release order), ending with `count`: another thread may hand
+/// those out while the sort goes on.
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth);
+                std::size_t depth, std::atomic<std::size_t>* placed = nullptr);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
+#ifndef _WIN32
+#include <thread>
+#endif
 #include <vector>
 
 namespace {
@@ -276,6 +280,55 @@ TEST(NameOrder, KindsAndTheKeysOfEachKind) {
     }
   }
 }
+
+#ifndef _WIN32  // the Windows search does not sort; its win32 threads have no std::thread
+// While a sort goes on, the records it says are in their places are those
+// of the finished sort: another thread takes them as the POSIX search does.
+TEST(NameOrder, RecordsSaidToBeInPlaceAreThoseOfTheFinishedSort) {
+  std::mt19937 chance(20261213);
+  std::vector<std::string> names;
+  for (int i = 0; i < 60000; ++i) {
+    // Camera names, dated names that tie long, and names of other scripts.
+    static const char* const words[] = {"IMG_", "img_", "2026-12-13 beach ", "2026-12-13 Beach ",
+                                        "\u041c\u043e\u0441\u043a\u0432\u0430 "};
+    names.push_back(words[chance() % 5] + std::to_string(chance() % 100000) + ".jpg");
+  }
+  std::vector<unsigned char> block;
+  std::vector<name_record> records;
+  for (const std::string& name : names) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const name_kind kind = kind_of(bytes, name.size());
+    records.push_back(name_record_of(bytes, name.size(), kind,
+                                     static_cast<std::uint32_t>(block.size()), 0));
+    const std::size_t at = block.size();
+    block.resize(at + name_record_size(name.size(), kind));
+    put_name(block.data() + at, name.data(), name.size(), kind);
+  }
+  block.resize(block.size() + 16);
+  std::vector<name_record> sorted_records = records;
+  sort_names(sorted_records.data(), sorted_records.size(), block.data(), 0);
+
+  std::atomic<std::size_t> placed{0};
+  std::thread sorter(
+      [&] { sort_names(records.data(), records.size(), block.data(), 0, &placed); });
+  std::vector<std::uint32_t> taken;
+  std::size_t steps = 0;
+  bool shrank = false;
+  while (taken.size() < records.size() && !shrank) {
+    const std::size_t now = placed.load(std::memory_order_acquire);
+    shrank = now < taken.size();
+    if (now > taken.size()) ++steps;
+    while (taken.size() < now) taken.push_back(records[taken.size()].at);
+    std::this_thread::yield();
+  }
+  sorter.join();
+  EXPECT_FALSE(shrank) << "the records in place only grow";
+  EXPECT_EQ(placed.load(), records.size());
+  for (std::size_t i = 0; i < taken.size(); ++i)
+    ASSERT_EQ(taken[i], sorted_records[i].at) << "record " << i;
+  EXPECT_GT(steps, 1u) << "the records come in place a group at a time";
+}
+#endif
 
 TEST(NameOrder, NameComesBeforeIsThePlainOrder) {
   const char* const names[] = {"", "a", "A", "b", "B", "ab", "aB", "Ab", "a_", "A_", "[", "`",
