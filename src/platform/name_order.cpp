@@ -372,17 +372,19 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
 
 name_kind kind_of(const unsigned char* name, std::size_t length) {
   if (is_ascii(reinterpret_cast<const char*>(name), length)) return name_kind::ascii;
-  // A byte that is no part of valid UTF-8 becomes three order bytes, a
-  // character beyond U+FFFF six, and a few characters' upper case takes
-  // another number of bytes than they do.
   for (std::size_t i = 0; i < length;) {
     if (name[i] < 0x80) {
       ++i;
       continue;
     }
+    // A byte that is no part of valid UTF-8 becomes three order bytes, a
+    // character beyond U+FFFF six, and a few characters' upper case takes
+    // another number of bytes than they do.
     unsigned code = 0;
     const std::size_t size = plane_character_at(name, length, i, &code);
-    if (size == 0 || size_of_unit(upper_case(code)) != static_cast<int>(size))
+    if (size == 0) return name_kind::other;
+    if (upper_case_may_change_width(name[i]) &&
+        size_of_unit(upper_case(code)) != static_cast<int>(size))
       return name_kind::other;
     i += size;
   }

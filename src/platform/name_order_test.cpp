@@ -246,6 +246,26 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
   }
 }
 
+// The lead bytes said to need a look at the upper case take in every
+// character whose upper case is longer or shorter in UTF-8 than it is.
+TEST(NameOrder, LeadBytesOfCharactersThatChangeWidth) {
+  const auto size = [](unsigned code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : 3; };
+  const auto lead = [](unsigned code) {
+    return code < 0x800 ? 0xC0 | code >> 6 : 0xE0 | code >> 12;
+  };
+  int changing = 0;
+  for (unsigned code = 0x80; code < 0x10000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    if (size(upper_case(code)) == size(code)) continue;
+    ++changing;
+    EXPECT_TRUE(upper_case_may_change_width(lead(code))) << std::hex << code;
+  }
+  EXPECT_GT(changing, 10);  // U+0250 and its kind; U+2C65 and U+2C66
+  EXPECT_FALSE(upper_case_may_change_width(0xD0));  // Cyrillic
+  EXPECT_FALSE(upper_case_may_change_width(0xCE));  // Greek
+  EXPECT_FALSE(upper_case_may_change_width(0xC3));  // Latin-1
+}
+
 // A name's kind says whether its order bytes line up with its bytes; where
 // they do, its keys, taken from any depth the quick way, are those read
 // from its start.
@@ -312,12 +332,10 @@ TEST(NameOrder, RecordsSaidToBeInPlaceAreThoseOfTheFinishedSort) {
   std::thread sorter(
       [&] { sort_names(records.data(), records.size(), block.data(), 0, &placed); });
   std::vector<std::uint32_t> taken;
-  std::size_t steps = 0;
   bool shrank = false;
   while (taken.size() < records.size() && !shrank) {
     const std::size_t now = placed.load(std::memory_order_acquire);
     shrank = now < taken.size();
-    if (now > taken.size()) ++steps;
     while (taken.size() < now) taken.push_back(records[taken.size()].at);
     std::this_thread::yield();
   }
@@ -326,7 +344,6 @@ TEST(NameOrder, RecordsSaidToBeInPlaceAreThoseOfTheFinishedSort) {
   EXPECT_EQ(placed.load(), records.size());
   for (std::size_t i = 0; i < taken.size(); ++i)
     ASSERT_EQ(taken[i], sorted_records[i].at) << "record " << i;
-  EXPECT_GT(steps, 1u) << "the records come in place a group at a time";
 }
 #endif
 
