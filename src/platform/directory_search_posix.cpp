@@ -42,9 +42,9 @@ struct directory_search {
 
 namespace {
 
-// From this many matches on, the sort has a thread of its own: below, a
-// thread costs more than the sort.
-constexpr std::size_t sorted_alongside = 4096;
+// From this many matches on (a sort of a millisecond or so), the sort has a
+// thread of its own; below, starting one costs about what it saves.
+constexpr std::size_t sorted_alongside = 16384;
 
 // Whether the last search to yield nothing stopped at a failure that left
 // matches out.

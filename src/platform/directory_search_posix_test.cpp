@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,14 +183,16 @@ TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
   std::mt19937 random(20261211);
   const char* const beginnings[] = {"", "IMG_0000", "img_0000", "DSC", "a", "IMG_00001234"};
   names made;
-  for (int i = 0; i < 8000; ++i) {
+  std::set<std::string> taken;
+  for (int i = 0; i < 20000; ++i) {
     std::string name = beginnings[random() % 6];
     for (std::size_t n = random() % 12; n > 0; --n) name += alphabet[random() % alphabet.size()];
     name += random() % 2 ? ".jpg" : ".JPG";
-    if (std::find(made.begin(), made.end(), name) != made.end()) continue;
+    if (!taken.insert(name).second) continue;
     folder_.add_file(name);
     made.push_back(name);
   }
+  ASSERT_GT(made.size(), 16384u) << "enough matches for a sort of their own";
   std::sort(made.begin(), made.end(), plainly_before);
   EXPECT_EQ(found("*.jpg"), made);
   EXPECT_EQ(found("*"), made);
