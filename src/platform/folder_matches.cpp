@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/name_pattern.h"
 
@@ -29,17 +30,20 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
       if (grown == nullptr) return false;
       *matches = static_cast<name_record*>(grown);
     }
-    if (first == nullptr) {
-      first = name;
-      shared = length;
-    }
     // Up to their first byte from 0x80 on, names' order bytes are their
     // bytes, folded: the shared run ends there at the latest.
-    std::size_t same = 0;
-    while (same < shared && same < length && name[same] < 0x80 &&
-           fold(first[same]) == fold(name[same]))
-      ++same;
-    shared = same;
+    if (first == nullptr) {
+      first = name;
+      while (shared < length && name[shared] < 0x80) ++shared;
+    }
+    // Most names begin with the very bytes of the shared run.
+    if (shared > length || std::memcmp(name, first, shared) != 0) {
+      std::size_t same = 0;
+      while (same < shared && same < length && name[same] < 0x80 &&
+             fold(first[same]) == fold(name[same]))
+        ++same;
+      shared = same;
+    }
     (*matches)[(*count)++].at = static_cast<std::uint32_t>(at);
   }
   // The keys, once the depth is known; the names are still read in order.
