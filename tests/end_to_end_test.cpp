@@ -151,6 +151,37 @@ TEST(EndToEnd, PagesOfFolders) {
   }
 }
 
+// A folder of many pictures, as many as make the POSIX search sort on a
+// thread of its own while it writes the first tags: the page is that of a
+// plain sort all the same.
+TEST(EndToEnd, APageOfManyPicturesIsInOrder) {
+  static const char* const beginnings[] = {"IMG_", "img_", "2026-12-13 beach "};
+  static const char* const kinds[] = {".jpg", ".JPG", ".jpg", ".gif"};
+  scratch_folder folder;
+  std::vector<std::string> by_kind[2];  // *.jpg, *.gif
+  for (int i = 0; i < 40000; ++i) {
+    const std::string name =
+        beginnings[i % 3] + std::to_string(7919 * i % 100003) + kinds[i / 3 % 4];
+    folder.add_file(name);
+    by_kind[i / 3 % 4 == 3 ? 1 : 0].push_back(name);
+  }
+  // Letters folded to upper case, then plain bytes.
+  const auto before = [](const std::string& a, const std::string& b) {
+    const auto folded = [](std::string s) {
+      for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return s;
+    };
+    return std::make_tuple(folded(a), a) < std::make_tuple(folded(b), b);
+  };
+  std::vector<std::string> links;
+  for (std::vector<std::string>& names : by_kind) {
+    std::sort(names.begin(), names.end(), before);
+    links.insert(links.end(), names.begin(), names.end());
+  }
+  ASSERT_GT(by_kind[0].size(), 16384u);
+  expect_page(folder, page_of(links));
+}
+
 TEST(EndToEnd, ArgumentsChangeNothing) {
   scratch_folder folder;
   folder.add_file("a.jpg");
@@ -307,8 +338,8 @@ TEST(EndToEnd, AFileSizeLimitBelowThePageIsAFailure) {
 // for the whole page, over a folder of a few hundred thousand entries: every
 // run either writes the whole page with 0 or ends with 1.
 TEST(EndToEnd, RunningOutOfMemoryIsAFailure) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer needs more address space than any limit here";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer needs more address space than any limit here";
 #endif
   scratch_folder folder;
   std::vector<std::string> links;
