@@ -35,11 +35,11 @@ int close_page();
 
 /// Writes to `link` the form of `name` that a browser resolves back to exactly
 /// that file name, NUL-terminated, and returns its length. The bytes that a
-/// browser or a web server would read otherwise (`"` `#` `%` `:` `?` `\`,
-/// bytes below 0x20, a leading space, an `&` that starts a character reference
-/// such as `&amp;`, and every byte outside ASCII) become `%XX`; every other
-/// byte is kept, so a `%` in a link always begins an escape. `link` must hold
-/// 3 * strlen(name) + 1 bytes.
+/// browser or a web server would read otherwise (`"` `#` `%` `:` `?` `\` `|`,
+/// bytes below 0x20, DEL, a leading space, an `&` that starts a character
+/// reference such as `&amp;`, and every byte outside ASCII) become `%XX`;
+/// every other byte is kept, so a `%` in a link always begins an escape.
+/// `link` must hold 3 * strlen(name) + 1 bytes.
 std::size_t encode_link(const char* name, char* link);
 
 #endif  // PICINDEX_PAGE_WRITER_H_
