@@ -155,6 +155,9 @@ TEST(EndToEnd, PagesOfFolders) {
 // thread of its own while it writes the first tags: the page is that of a
 // plain sort all the same.
 TEST(EndToEnd, APageOfManyPicturesIsInOrder) {
+  // Wine takes minutes over so many files, and the Windows search has no
+  // sort of its own to test.
+  if (!posix) GTEST_SKIP() << "the POSIX search's sort";
   static const char* const beginnings[] = {"IMG_", "img_", "2026-12-13 beach "};
   static const char* const kinds[] = {".jpg", ".JPG", ".jpg", ".gif"};
   scratch_folder folder;
