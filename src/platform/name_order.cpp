@@ -100,6 +100,16 @@ inline std::size_t plane_character_at(const unsigned char* name, std::size_t len
   return 0;
 }
 
+// The eight bytes at `bytes` as a number, the first the highest.
+inline std::uint64_t big_endian_64(const unsigned char* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  value = __builtin_bswap64(value);
+#endif
+  return value;
+}
+
 // name_record_of for an aligned name: its order bytes from `depth` on are
 // its bytes there, each character upper-cased where it lies.
 name_record aligned_name_record_of(const unsigned char* name, std::size_t length,
@@ -132,11 +142,7 @@ name_record aligned_name_record_of(const unsigned char* name, std::size_t length
       i += 3;
     }
   }
-  std::uint64_t key = 0;
-  for (int k = 2; k < 10; ++k) key = key << 8 | order[k];
-  std::uint32_t more = 0;
-  for (int k = 10; k < 14; ++k) more = more << 8 | order[k];
-  return {key, at, more};
+  return {big_endian_64(order + 2), at, static_cast<std::uint32_t>(big_endian_64(order + 6))};
 }
 
 // A name's order bytes, one at a time, from a given position among them on.

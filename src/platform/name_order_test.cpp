@@ -20,8 +20,9 @@ namespace {
 
 // The order, said plainly: each name as UTF-16 units, each unit upper-cased
 // by Unicode's simple mapping, a byte that is no part of valid UTF-8 as the
-// unit U+DC00 + byte; those compared, then the names' plain bytes.
-std::u16string units_of(const std::string& name) {
+// unit U+DC00 + byte; those compared, then the names' plain bytes. (With
+// `upper_cased` false, units_of gives the units as they are.)
+std::u16string units_of(const std::string& name, bool upper_cased = true) {
   std::u16string units;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
   for (std::size_t i = 0; i < name.size();) {
@@ -42,7 +43,7 @@ std::u16string units_of(const std::string& name) {
       continue;
     }
     if (code < 0x10000) {
-      units += static_cast<char16_t>(upper_case(code));
+      units += static_cast<char16_t>(upper_cased ? upper_case(code) : code);
     } else {
       units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
       units += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
@@ -299,6 +300,41 @@ TEST(NameOrder, KindsAndTheKeysOfEachKind) {
           << "from " << depth;
     }
   }
+}
+
+// kind_of, on names made of the bytes where UTF-8 goes wrong, against the
+// kind said plainly: ascii when every byte is; aligned when every character
+// is valid UTF-8 below U+10000 and upper-cased into as many bytes; else
+// other.
+TEST(NameOrder, KindsOfRandomBytes) {
+  const unsigned char bytes[] = {'a', 'z', '.', 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                 0xC2, 0xC3, 0xC8, 0xC9, 0xCA, 0xDF, 0xE0, 0xE1, 0xE2, 0xED,
+                                 0xEE, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const auto plain_kind = [](const std::string& name) {
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return name_kind::ascii;
+    const std::u16string units = units_of(name, false), upper = units_of(name);
+    const auto width = [](char16_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; };
+    for (std::size_t k = 0; k < units.size(); ++k) {
+      if ((units[k] >= 0xD800 && units[k] <= 0xDFFF) || width(units[k]) != width(upper[k]))
+        return name_kind::other;
+    }
+    return name_kind::aligned;
+  };
+  std::mt19937 chance(20261212);
+  int seen[3] = {};
+  for (int round = 0; round < 200000; ++round) {
+    std::string name;
+    const std::size_t length = 1 + chance() % 6;
+    for (std::size_t i = 0; i < length; ++i)
+      name += static_cast<char>(bytes[chance() % sizeof bytes]);
+    const name_kind expected = plain_kind(name);
+    ++seen[static_cast<int>(expected)];
+    ASSERT_EQ(kind_of(reinterpret_cast<const unsigned char*>(name.data()), name.size()), expected)
+        << ::testing::PrintToString(name);
+  }
+  for (int kind = 0; kind < 3; ++kind) EXPECT_GT(seen[kind], 1000) << "kind " << kind;
 }
 
 #ifndef _WIN32  // the Windows search does not sort; its win32 threads have no std::thread
