@@ -7,6 +7,26 @@
 
 #include "platform/name_pattern.h"
 
+namespace {
+
+// The keys are made as the names are found, while each is in the cache,
+// from the depth that the matches so far share. When a match shares less,
+// those before it are keyed again; once this many are, they are left
+// unkeyed, and all are keyed in a second pass at the end.
+constexpr std::size_t keyed_again_at_most = 4096;
+
+// Keys records[0, count) from `depth` on.
+void key_from(const folder_names& folder, name_record* records, std::size_t count,
+              std::size_t depth) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const block_name name = name_at(folder.block, records[i].at);
+    if (i + 8 < count) __builtin_prefetch(folder.block + records[i + 8].at + depth);
+    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
+  }
+}
+
+}  // namespace
+
 bool find_matches(const folder_names& folder, const char* name_pattern, name_record** matches,
                   std::size_t* count, std::size_t* depth) {
   *matches = nullptr;
@@ -16,6 +36,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
   std::size_t capacity = 0;
   std::size_t shared = 0;  // how many leading bytes the matches share, folded
   const unsigned char* first = nullptr;
+  bool keyed = true;  // every record so far is keyed from `shared` on
   for (std::size_t at = 0, next; at < folder.size; at = next) {
     __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
     const block_name found = name_at(folder.block, at);
@@ -42,17 +63,17 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
       while (same < shared && same < length && name[same] < 0x80 &&
              fold(first[same]) == fold(name[same]))
         ++same;
+      if (same < shared && keyed) {
+        keyed = *count <= keyed_again_at_most;
+        if (keyed) key_from(folder, *matches, *count, same);
+      }
       shared = same;
     }
-    (*matches)[(*count)++].at = static_cast<std::uint32_t>(at);
+    (*matches)[(*count)++] = keyed ? name_record_of(name, length, found.kind,
+                                                     static_cast<std::uint32_t>(at), shared)
+                                   : name_record{0, static_cast<std::uint32_t>(at), 0};
   }
-  // The keys, once the depth is known; the names are still read in order.
-  name_record* records = *matches;
-  for (std::size_t i = 0; i < *count; ++i) {
-    const block_name name = name_at(folder.block, records[i].at);
-    if (i + 8 < *count) __builtin_prefetch(folder.block + records[i + 8].at + shared);
-    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, shared);
-  }
+  if (!keyed) key_from(folder, *matches, *count, shared);
   *depth = shared;
   return true;
 }

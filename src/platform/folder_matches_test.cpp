@@ -96,4 +96,55 @@ TEST(FolderMatches, TheSharedRunStopsAtTheFirstByteBeyondAscii) {
   }
 }
 
+// Names in a given order, the shared run (at first the whole first name)
+// shrinking early, late, in steps or by case only:
+// whenever it shrinks, every record ends up keyed from the final depth.
+TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
+  const auto camera = [](std::size_t count, const char* prefix) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+      names.push_back(prefix + std::to_string(100000 + i * 7919 % count) + ".jpg");
+    return names;
+  };
+  const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+    std::size_t depth;
+  } cases[] = {
+      {"at the second name only", camera(6000, "IMG_"), 6},
+      {"in case only", joined(camera(3000, "IMG_"), camera(3000, "img_")), 6},
+      {"after a few", joined(camera(10, "IMG_"), camera(6000, "DSC_")), 0},
+      {"step by step", joined(joined(camera(100, "IMG_A"), camera(100, "IMG_B")),
+                              camera(100, "IX")), 1},
+      {"after many", joined(camera(6000, "IMG_"), camera(10, "IMX_")), 2},
+      {"after many, then again", joined(joined(camera(6000, "IMG_"), camera(10, "IMX_")),
+                                        camera(10, "Z")), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder_names names;
+    for (const std::string& name : c.names)
+      ASSERT_TRUE(add_folder_name(&names, name.data(), name.size()));
+    name_record* records = nullptr;
+    std::size_t count = 0;
+    std::size_t depth = 0;
+    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth));
+    ASSERT_EQ(count, c.names.size());
+    EXPECT_EQ(depth, c.depth);
+    for (std::size_t i = 0; i < count; ++i) {
+      const block_name name = name_at(names.block, records[i].at);
+      const name_record expected =
+          name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
+      ASSERT_EQ(records[i].key, expected.key) << "record " << i;
+      ASSERT_EQ(records[i].more, expected.more) << "record " << i;
+    }
+    std::free(records);
+    std::free(names.block);
+  }
+}
+
 }  // namespace
