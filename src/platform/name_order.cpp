@@ -253,11 +253,13 @@ bool before_from(const unsigned char* block, const name_record& a, const name_re
   return comes_before_from(name_at(block, a.at), name_at(block, b.at), depth + 12);
 }
 
-// Gives each record the keys of its name's order bytes from `depth` on. The names
-// lie all over the block by now: each is fetched a few records ahead.
-void key_again(name_record* records, std::size_t count, const unsigned char* block,
-               std::size_t depth) {
+// Gives each record the keys of its name's order bytes from `depth` on;
+// returns the bits where the new keys differ. The names lie all over the
+// block by now: each is fetched a few records ahead.
+std::uint64_t key_again(name_record* records, std::size_t count, const unsigned char* block,
+                        std::size_t depth) {
   constexpr std::size_t ahead = 8;
+  std::uint64_t varying = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i + ahead < count) {
       const unsigned char* later = block + records[i + ahead].at + 1 + depth;
@@ -266,7 +268,9 @@ void key_again(name_record* records, std::size_t count, const unsigned char* blo
     }
     const block_name name = name_at(block, records[i].at);
     records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
+    varying |= records[i].key ^ records[0].key;
   }
+  return varying;
 }
 
 // Where a sort tells how many of the first records are in their places. A
@@ -290,13 +294,21 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
   });
 }
 
-// Sorts a group whose names agree, folded, before `depth` and whose keys
-// hold their bytes from `depth` on; `shift` picks the key's byte to sort by.
+// The byte of a record's twelve order bytes, the key's eight and then the
+// four more, at `place`: counted in bits from the end of the twelve, 88 for
+// the first and 0 for the last.
+inline unsigned byte_at(const name_record& record, int place) {
+  return place >= 32 ? record.key >> (place - 32) & 0xFF : record.more >> place & 0xFF;
+}
+
+// Sorts a group whose names agree, folded, before `depth` and whose records
+// hold their order bytes from `depth` on; `place` picks the byte to sort by.
 // `varying` has bits set at least where the group's keys differ (all of
 // them when that is not known): a byte of the key that is the same in every
-// record is passed over without counting.
+// record is passed over without counting. Once all twelve bytes are spent,
+// the records are keyed again from twelve bytes further on.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, int shift, std::uint64_t varying, const placing& progress) {
+                std::size_t depth, int place, std::uint64_t varying, const placing& progress) {
   if (count < small_group &&
       (count < small_other_group || name_at(block, records[0].at).kind == name_kind::ascii)) {
     sort_by_comparison(records, count, block, depth);
@@ -305,35 +317,49 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
   }
   std::uint32_t sizes[256];
   for (;;) {
-    if (shift > 0 && (varying >> shift & 0xFF) == 0 && (records[0].key >> shift & 0xFF) != 0) {
-      shift -= 8;
+    if (place >= 32 && (varying >> (place - 32) & 0xFF) == 0 && byte_at(records[0], place) != 0) {
+      place -= 8;
       continue;
     }
     std::memset(sizes, 0, sizeof sizes);
-    for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> shift & 0xFF];
-    const unsigned first = records[0].key >> shift & 0xFF;
+    if (place >= 32) {
+      for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> (place - 32) & 0xFF];
+    } else {
+      for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].more >> place & 0xFF];
+    }
+    const unsigned first = byte_at(records[0], place);
     if (sizes[first] != count) break;  // the byte tells the names apart
     if (first == 0) {  // every name has ended: equal when folded
       sort_by_comparison(records, count, block, depth);
       progress.up_to(records + count);
       return;
     }
-    if (shift == 0) {  // the key is spent: take the next eight bytes
-      depth += 8;
-      key_again(records, count, block, depth);
-      shift = 56;
-      varying = ~std::uint64_t{0};
+    if (place == 0) {  // the twelve are spent: take the next twelve
+      depth += 12;
+      varying = key_again(records, count, block, depth);
+      place = 88;
     } else {
-      shift -= 8;
+      place -= 8;
     }
   }
 
   // Each record to its byte's bucket, in place. Only the bytes from the
-  // lowest to the highest present are visited.
-  unsigned low = 0;
-  while (sizes[low] == 0) ++low;
-  unsigned high = 255;
-  while (sizes[high] == 0) --high;
+  // lowest to the highest present are visited; in a small group they are
+  // found faster among the records than among the 256 sizes.
+  unsigned low = 255;
+  unsigned high = 0;
+  if (count < 128) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned byte = byte_at(records[i], place);
+      low = byte < low ? byte : low;
+      high = byte > high ? byte : high;
+    }
+  } else {
+    low = 0;
+    while (sizes[low] == 0) ++low;
+    high = 255;
+    while (sizes[high] == 0) --high;
+  }
   std::uint32_t begin[256];
   std::uint32_t next[256];
   std::uint32_t at = 0;
@@ -341,16 +367,22 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     begin[b] = next[b] = at;
     at += sizes[b];
   }
+  // The byte's word and shift, worked out once for the loop.
+  const bool in_key = place >= 32;
+  const int shift = in_key ? place - 32 : place;
+  const auto home_of = [in_key, shift](const name_record& record) {
+    return static_cast<unsigned>((in_key ? record.key : record.more) >> shift & 0xFF);
+  };
   for (unsigned b = low; b <= high; ++b) {
     // begin and next are set from low to high, the bytes visited here.
     // cppcheck-suppress uninitvar
     const std::size_t end = begin[b] + sizes[b];
     while (next[b] < end) {
       name_record moving = records[next[b]];
-      unsigned home = moving.key >> shift & 0xFF;
+      unsigned home = home_of(moving);
       while (home != b) {
         std::swap(moving, records[next[home]++]);
-        home = moving.key >> shift & 0xFF;
+        home = home_of(moving);
       }
       records[next[b]++] = moving;
     }
@@ -364,11 +396,11 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     if (b == 0) {
       sort_by_comparison(group, sizes[b], block, depth);
       progress.up_to(group + sizes[b]);
-    } else if (shift == 0) {
-      key_again(group, sizes[b], block, depth + 8);
-      sort_group(group, sizes[b], block, depth + 8, 56, ~std::uint64_t{0}, progress);
+    } else if (place == 0) {
+      const std::uint64_t varying_there = key_again(group, sizes[b], block, depth + 12);
+      sort_group(group, sizes[b], block, depth + 12, 88, varying_there, progress);
     } else {
-      sort_group(group, sizes[b], block, depth, shift - 8, varying, progress);
+      sort_group(group, sizes[b], block, depth, place - 8, varying, progress);
     }
   }
   progress.up_to(records + count);
@@ -430,5 +462,5 @@ void sort_names(name_record* records, std::size_t count, const unsigned char* bl
   }
   std::uint64_t varying = 0;
   for (std::size_t i = 1; i < count; ++i) varying |= records[i].key ^ records[0].key;
-  sort_group(records, count, block, depth, 56, varying, progress);
+  sort_group(records, count, block, depth, 88, varying, progress);
 }
