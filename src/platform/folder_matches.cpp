@@ -9,10 +9,15 @@
 
 namespace {
 
-// The keys are made as the names are found, while each is in the cache,
-// from the depth that the matches so far share. When a match shares less,
-// those before it are keyed again; once this many are, they are left
-// unkeyed, and all are keyed in a second pass at the end.
+// The block is matched a stretch of this many bytes at a time, without a
+// branch on whether each name matches (which would be mispredicted for a
+// good share of names), and then the matches of the stretch are keyed while
+// its names are still in the cache.
+constexpr std::size_t stretch = 65536;
+
+// The keys are made from the depth that the matches so far share. When a
+// match shares less, those before it are keyed again; once this many are,
+// they are left unkeyed, and all are keyed in a last pass.
 constexpr std::size_t keyed_again_at_most = 4096;
 
 // Keys records[0, count) from `depth` on.
@@ -33,47 +38,66 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
   *count = 0;
   if (folder.size > UINT32_MAX) return false;  // beyond what a record can point at
   const name_tail tail = tail_of(name_pattern);
+  // Kept here, not behind the pointers, so that the loops keep them in
+  // registers.
+  name_record* records = nullptr;
+  std::size_t found = 0;
   std::size_t capacity = 0;
   std::size_t shared = 0;  // how many leading bytes the matches share, folded
   const unsigned char* first = nullptr;
   bool keyed = true;  // every record so far is keyed from `shared` on
-  for (std::size_t at = 0, next; at < folder.size; at = next) {
-    __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
-    const block_name found = name_at(folder.block, at);
-    const unsigned char* name = found.bytes;
-    const std::size_t length = found.length;
-    next = found.next;
-    if (tail.valid ? !ends_with_tail(tail, name, length) : !name_matches(name_pattern, name, length))
-      continue;
-    if (*count == capacity) {
-      capacity = capacity == 0 ? 1024 : 2 * capacity;
-      void* grown = std::realloc(*matches, capacity * sizeof(name_record));
-      if (grown == nullptr) return false;
-      *matches = static_cast<name_record*>(grown);
-    }
-    // Up to their first byte from 0x80 on, names' order bytes are their
-    // bytes, folded: the shared run ends there at the latest.
-    if (first == nullptr) {
-      first = name;
-      while (shared < length && name[shared] < 0x80) ++shared;
-    }
-    // Most names begin with the very bytes of the shared run.
-    if (shared > length || std::memcmp(name, first, shared) != 0) {
-      std::size_t same = 0;
-      while (same < shared && same < length && name[same] < 0x80 &&
-             fold(first[same]) == fold(name[same]))
-        ++same;
-      if (same < shared && keyed) {
-        keyed = *count <= keyed_again_at_most;
-        if (keyed) key_from(folder, *matches, *count, same);
+  for (std::size_t at = 0, next; at < folder.size;) {
+    // Every name of the stretch gets a record's place; only a match keeps it.
+    const std::size_t stretch_end = folder.size - at > stretch ? at + stretch : folder.size;
+    const std::size_t stretch_found = found;
+    for (; at < stretch_end; at = next) {
+      __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
+      const block_name name = name_at(folder.block, at);
+      next = name.next;
+      if (found == capacity) {
+        capacity = capacity == 0 ? 1024 : 2 * capacity;
+        void* grown = std::realloc(records, capacity * sizeof(name_record));
+        if (grown == nullptr) {
+          *matches = records;
+          *count = found;
+          return false;
+        }
+        records = static_cast<name_record*>(grown);
       }
-      shared = same;
+      const bool matching = tail.valid ? ends_with_tail(tail, name.bytes, name.length)
+                                       : name_matches(name_pattern, name.bytes, name.length);
+      records[found].at = static_cast<std::uint32_t>(at);
+      found += matching;
     }
-    (*matches)[(*count)++] = keyed ? name_record_of(name, length, found.kind,
-                                                     static_cast<std::uint32_t>(at), shared)
-                                   : name_record{0, static_cast<std::uint32_t>(at), 0};
+    for (std::size_t i = stretch_found; i < found; ++i) {
+      const block_name name = name_at(folder.block, records[i].at);
+      const unsigned char* bytes = name.bytes;
+      const std::size_t length = name.length;
+      // Up to their first byte from 0x80 on, names' order bytes are their
+      // bytes, folded: the shared run ends there at the latest.
+      if (first == nullptr) {
+        first = bytes;
+        while (shared < length && bytes[shared] < 0x80) ++shared;
+      }
+      // Most names begin with the very bytes of the shared run.
+      if (shared > length || std::memcmp(bytes, first, shared) != 0) {
+        std::size_t same = 0;
+        while (same < shared && same < length && bytes[same] < 0x80 &&
+               fold(first[same]) == fold(bytes[same]))
+          ++same;
+        if (same < shared && keyed) {
+          keyed = i <= keyed_again_at_most;
+          if (keyed) key_from(folder, records, i, same);
+        }
+        shared = same;
+      }
+      records[i] = keyed ? name_record_of(bytes, length, name.kind, records[i].at, shared)
+                         : name_record{0, records[i].at, 0};
+    }
   }
-  if (!keyed) key_from(folder, *matches, *count, shared);
+  if (!keyed) key_from(folder, records, found, shared);
+  *matches = records;
+  *count = found;
   *depth = shared;
   return true;
 }
