@@ -38,6 +38,7 @@ struct directory_search {
   std::atomic<std::size_t> placed{0};  // how many of the first matches are in their places
   pthread_t sorter{};                  // sorting the matches, when sorter_runs
   bool sorter_runs = false;
+  key_summary summary;  // of the matches' keys
 };
 
 namespace {
@@ -70,7 +71,7 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
 
 void* sort_matches(void* search) {
   directory_search* s = static_cast<directory_search*>(search);
-  sort_names(s->matches, s->count, s->folder->block, s->depth, &s->placed);
+  sort_names(s->matches, s->count, s->folder->block, s->depth, &s->placed, &s->summary);
   return nullptr;
 }
 
@@ -147,7 +148,8 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     return no_search;
   }
   search->folder = folder;
-  if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &search->depth)) {
+  if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &search->depth,
+                    &search->summary)) {
     end(search);
     failed = true;
     return no_search;

@@ -20,22 +20,24 @@ constexpr std::size_t stretch = 65536;
 // they are left unkeyed, and all are keyed in a last pass.
 constexpr std::size_t keyed_again_at_most = 4096;
 
-// Keys records[0, count) from `depth` on.
+// Keys records[0, count) from `depth` on, and summarizes their keys.
 void key_from(const folder_names& folder, name_record* records, std::size_t count,
-              std::size_t depth) {
+              std::size_t depth, key_summary* summary) {
   for (std::size_t i = 0; i < count; ++i) {
     const block_name name = name_at(folder.block, records[i].at);
     if (i + 8 < count) __builtin_prefetch(folder.block + records[i + 8].at + depth);
     records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
   }
+  summarize_keys(records, count, summary);
 }
 
 }  // namespace
 
 bool find_matches(const folder_names& folder, const char* name_pattern, name_record** matches,
-                  std::size_t* count, std::size_t* depth) {
+                  std::size_t* count, std::size_t* depth, key_summary* summary) {
   *matches = nullptr;
   *count = 0;
+  summarize_keys(nullptr, 0, summary);
   if (folder.size > UINT32_MAX) return false;  // beyond what a record can point at
   const name_tail tail = tail_of(name_pattern);
   // Kept here, not behind the pointers, so that the loops keep them in
@@ -87,15 +89,18 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
           ++same;
         if (same < shared && keyed) {
           keyed = i <= keyed_again_at_most;
-          if (keyed) key_from(folder, records, i, same);
+          if (keyed) key_from(folder, records, i, same, summary);
         }
         shared = same;
       }
-      records[i] = keyed ? name_record_of(bytes, length, name.kind, records[i].at, shared)
-                         : name_record{0, records[i].at, 0};
+      if (keyed) {
+        records[i] = name_record_of(bytes, length, name.kind, records[i].at, shared);
+        summary->varying |= records[i].key ^ records[0].key;
+        ++summary->first_bytes[records[i].key >> 56];
+      }
     }
   }
-  if (!keyed) key_from(folder, records, found, shared);
+  if (!keyed) key_from(folder, records, found, shared, summary);
   *matches = records;
   *count = found;
   *depth = shared;

@@ -18,6 +18,15 @@ struct found {
   std::size_t depth;
 };
 
+// The summary that find_matches gave is that of the keys it made.
+void expect_summary_of(const name_record* records, std::size_t count, const key_summary& got) {
+  key_summary expected;
+  summarize_keys(records, count, &expected);
+  EXPECT_EQ(got.varying, expected.varying);
+  for (int byte = 0; byte < 256; ++byte)
+    EXPECT_EQ(got.first_bytes[byte], expected.first_bytes[byte]) << "first byte " << byte;
+}
+
 found matches_in(const scratch_folder& folder, const char* pattern) {
   forget_last_folder();
   DIR* dir = opendir(folder.path().c_str());
@@ -26,12 +35,14 @@ found matches_in(const scratch_folder& folder, const char* pattern) {
   name_record* records = nullptr;
   std::size_t count = 0;
   found result{{}, 0};
-  EXPECT_TRUE(find_matches(*names, pattern, &records, &count, &result.depth));
+  key_summary summary;
+  EXPECT_TRUE(find_matches(*names, pattern, &records, &count, &result.depth, &summary));
   for (std::size_t i = 0; i < count; ++i) {
     const block_name name = name_at(names->block, records[i].at);
     result.names.emplace(reinterpret_cast<const char*>(name.bytes), name.length);
     EXPECT_EQ(records[i].key, name_key(name.bytes, name.length, name.kind, result.depth));
   }
+  expect_summary_of(records, count, summary);
   std::free(records);
   release_folder_names(names);
   forget_last_folder();
@@ -88,7 +99,8 @@ TEST(FolderMatches, TheSharedRunStopsAtTheFirstByteBeyondAscii) {
     name_record* records = nullptr;
     std::size_t count = 0;
     std::size_t depth = 0;
-    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth));
+    key_summary summary;
+    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
     EXPECT_EQ(count, c.names.size());
     EXPECT_EQ(depth, c.depth);
     std::free(records);
@@ -132,7 +144,8 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
     name_record* records = nullptr;
     std::size_t count = 0;
     std::size_t depth = 0;
-    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth));
+    key_summary summary;
+    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
     ASSERT_EQ(count, c.names.size());
     EXPECT_EQ(depth, c.depth);
     for (std::size_t i = 0; i < count; ++i) {
@@ -142,6 +155,7 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
       ASSERT_EQ(records[i].key, expected.key) << "record " << i;
       ASSERT_EQ(records[i].more, expected.more) << "record " << i;
     }
+    expect_summary_of(records, count, summary);
     std::free(records);
     std::free(names.block);
   }

@@ -306,9 +306,11 @@ inline unsigned byte_at(const name_record& record, int place) {
 // `varying` has bits set at least where the group's keys differ (all of
 // them when that is not known): a byte of the key that is the same in every
 // record is passed over without counting. Once all twelve bytes are spent,
-// the records are keyed again from twelve bytes further on.
+// the records are keyed again from twelve bytes further on. `counted`, when
+// given, holds how many of the keys begin with each byte.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, int place, std::uint64_t varying, const placing& progress) {
+                std::size_t depth, int place, std::uint64_t varying, const placing& progress,
+                const std::uint32_t* counted = nullptr) {
   if (count < small_group &&
       (count < small_other_group || name_at(block, records[0].at).kind == name_kind::ascii)) {
     sort_by_comparison(records, count, block, depth);
@@ -321,12 +323,17 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
       place -= 8;
       continue;
     }
-    std::memset(sizes, 0, sizeof sizes);
-    if (place >= 32) {
-      for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> (place - 32) & 0xFF];
+    if (counted != nullptr && place == 88) {  // the first bytes, counted as they were keyed
+      std::memcpy(sizes, counted, sizeof sizes);
     } else {
-      for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].more >> place & 0xFF];
+      std::memset(sizes, 0, sizeof sizes);
+      if (place >= 32) {
+        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> (place - 32) & 0xFF];
+      } else {
+        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].more >> place & 0xFF];
+      }
     }
+    counted = nullptr;  // of these keys only
     const unsigned first = byte_at(records[0], place);
     if (sizes[first] != count) break;  // the byte tells the names apart
     if (first == 0) {  // every name has ended: equal when folded
@@ -453,11 +460,25 @@ name_record other_name_record_of(const unsigned char* name, std::size_t length, 
   return {key, at, more};
 }
 
+void summarize_keys(const name_record* records, std::size_t count, key_summary* summary) {
+  summary->varying = 0;
+  std::memset(summary->first_bytes, 0, sizeof summary->first_bytes);
+  for (std::size_t i = 0; i < count; ++i) {
+    summary->varying |= records[i].key ^ records[0].key;
+    ++summary->first_bytes[records[i].key >> 56];
+  }
+}
+
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, std::atomic<std::size_t>* placed) {
+                std::size_t depth, std::atomic<std::size_t>* placed, const key_summary* summary) {
   const placing progress{records, placed};
   if (count < 2) {
     progress.up_to(records + count);
+    return;
+  }
+  if (summary != nullptr) {
+    sort_group(records, count, block, depth, 88, summary->varying, progress,
+               summary->first_bytes);
     return;
   }
   std::uint64_t varying = 0;

@@ -82,6 +82,16 @@ inline name_record name_record_of(const unsigned char* name, std::size_t length,
           static_cast<std::uint32_t>(ascii_name_key(name, length, depth + 8) >> 32)};
 }
 
+/// What the maker of a sort's records learns of their keys as it makes
+/// them, so that the sort need not read all the records for it first.
+struct key_summary {
+  std::uint64_t varying = 0;       // the bits where the keys differ
+  std::uint32_t first_bytes[256];  // how many keys begin with each byte
+};
+
+/// Makes `summary` that of the keys of `records[0, count)`.
+void summarize_keys(const name_record* records, std::size_t count, key_summary* summary);
+
 /// Sorts `records`, names of `block`, into that order: a radix sort over the
 /// order bytes, eight at a time, with no memory beyond the records and the
 /// stack. The names must agree in their order bytes before `depth`, and each
@@ -89,8 +99,10 @@ inline name_record name_record_of(const unsigned char* name, std::size_t length,
 /// comparison sort by name_comes_before. When `placed` is given, the sort
 /// stores in it, as it goes, how many of the first records are in their
 /// places (with release order), ending with `count`: another thread may hand
-/// those out while the sort goes on.
+/// those out while the sort goes on. `summary`, when given, must be that of
+/// the records' keys.
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, std::atomic<std::size_t>* placed = nullptr);
+                std::size_t depth, std::atomic<std::size_t>* placed = nullptr,
+                const key_summary* summary = nullptr);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_

@@ -90,7 +90,14 @@ std::vector<std::string> sorted(const std::vector<std::string>& names, bool past
     put_name(block.data() + at, name.data(), name.size(), kind);
   }
   block.resize(block.size() + 16);  // keys may be read past the last name
+  // The same sort, told of the keys by a summary as the search tells it.
+  std::vector<name_record> summarized = records;
+  key_summary summary;
+  summarize_keys(summarized.data(), summarized.size(), &summary);
+  sort_names(summarized.data(), summarized.size(), block.data(), depth, nullptr, &summary);
   sort_names(records.data(), records.size(), block.data(), depth);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(summarized[i].at, records[i].at) << "with a summary, record " << i;
   std::vector<std::string> out;
   for (const name_record& r : records) {
     const block_name name = name_at(block.data(), r.at);
@@ -188,6 +195,13 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
          for (std::size_t n = count(1, 20); n > 0; --n) s += byte('@', '`');
          if (byte(0, 1) == 1) s += byte('a', 'z');
          return s;
+       }},
+      {"names that all tie past the twelve bytes a record holds",
+       [](auto& byte, auto& count) {
+         // Twelve bytes, then a byte that tells them apart, or more that do not.
+         std::string s = count(0, 1) == 0 ? "Holiday 2026" : "Holiday 2026 - day ";
+         for (std::size_t n = count(1, 3); n > 0; --n) s += byte('0', '9');
+         return s + (byte(0, 1) == 1 ? ".jpg" : ".JPG");
        }},
       {"dated names, with bytes the same in every key",
        [](auto& byte, auto& count) {
