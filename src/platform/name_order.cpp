@@ -255,10 +255,11 @@ bool before_from(const unsigned char* block, const name_record& a, const name_re
 
 // Gives each record the keys of its name's order bytes from `depth` on;
 // returns the bits where the new keys differ. The names lie all over the
-// block by now: each is fetched a few records ahead.
+// block by now: each is fetched sixteen records ahead, enough to cover a
+// fetch from memory at a record's keying cost.
 std::uint64_t key_again(name_record* records, std::size_t count, const unsigned char* block,
                         std::size_t depth) {
-  constexpr std::size_t ahead = 8;
+  constexpr std::size_t ahead = 16;
   std::uint64_t varying = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i + ahead < count) {
