@@ -16,12 +16,11 @@
 namespace {
 
 // Below this many records a group is sorted by comparison: radix steps cost
-// more than they save there. A group of names that are not ASCII (as its
-// first name tells: reading them all would cost a cache miss each) is sorted
-// by comparison only below the second size: each comparison past the keys
-// decodes both names again from their start.
-constexpr std::size_t small_group = 48;
-constexpr std::size_t small_other_group = 8;
+// more than they save there. Larger groups are not, though their radix steps
+// take more instructions: a comparison of records whose keys tie reads both
+// names, each a fetch from memory by then, and in a group of names that tie
+// long (dates, shared words) most comparisons do.
+constexpr std::size_t small_group = 8;
 
 // The units of the character that starts at name[i], put in `units` (one,
 // or two for a surrogate pair), each upper-cased; returns how many bytes the
@@ -312,8 +311,7 @@ inline unsigned byte_at(const name_record& record, int place) {
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, int place, std::uint64_t varying, const placing& progress,
                 const std::uint32_t* counted = nullptr) {
-  if (count < small_group &&
-      (count < small_other_group || name_at(block, records[0].at).kind == name_kind::ascii)) {
+  if (count < small_group) {
     sort_by_comparison(records, count, block, depth);
     progress.up_to(records + count);
     return;

@@ -251,7 +251,7 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.what);
-    for (std::size_t size : {2u, 23u, 24u, 25u, 300u, 5000u}) {
+    for (std::size_t size : {2u, 7u, 8u, 9u, 23u, 24u, 25u, 300u, 5000u}) {
       std::vector<std::string> names;
       for (std::size_t i = 0; i < size; ++i) names.push_back(kind.make(byte, count));
       const std::vector<std::string> expected = plainly_sorted(names);
