@@ -2,7 +2,9 @@
 // sort) over eight order bytes of each name at a time, kept in its record,
 // so that most steps read no name at all. Names that share a longer run of
 // order bytes are keyed again further in; small groups are finished by
-// comparison. ASCII names, the most, take a quicker way to their order bytes.
+// comparing the twelve order bytes each record holds, and those that tie in
+// all twelve are keyed again. ASCII names, the most, take a quicker way to
+// their order bytes.
 #include "platform/name_order.h"
 
 #include <algorithm>
@@ -15,12 +17,10 @@
 
 namespace {
 
-// Below this many records a group is sorted by comparison: radix steps cost
-// more than they save there. Larger groups are not, though their radix steps
-// take more instructions: a comparison of records whose keys tie reads both
-// names, each a fetch from memory by then, and in a group of names that tie
-// long (dates, shared words) most comparisons do.
-constexpr std::size_t small_group = 8;
+// Below this many records a group is sorted by comparison of the twelve
+// order bytes its records hold (sort_small_group): radix steps cost more
+// than they save there.
+constexpr std::size_t small_group = 48;
 
 // The units of the character that starts at name[i], put in `units` (one,
 // or two for a surrogate pair), each upper-cased; returns how many bytes the
@@ -294,58 +294,87 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
   });
 }
 
-// The byte of a record's twelve order bytes, the key's eight and then the
-// four more, at `place`: counted in bits from the end of the twelve, 88 for
-// the first and 0 for the last.
-inline unsigned byte_at(const name_record& record, int place) {
-  return place >= 32 ? record.key >> (place - 32) & 0xFF : record.more >> place & 0xFF;
+void sort_group(name_record* records, std::size_t count, const unsigned char* block,
+                std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
+                const std::uint32_t* counted = nullptr);
+
+// Sorts a small group, whose records hold their names' order bytes from
+// `depth` on, by those twelve bytes alone: no name is read for it. Records
+// that tie in all twelve are keyed again twelve bytes on and sorted so,
+// each name read once, rather than compared by their names, which would
+// read both names of every comparison; names that ended among the twelve
+// are equal when folded, and their plain bytes decide.
+void sort_small_group(name_record* records, std::size_t count, const unsigned char* block,
+                      std::size_t depth, const placing& progress) {
+  std::sort(records, records + count, [](const name_record& a, const name_record& b) {
+    return a.key != b.key ? a.key < b.key : a.more < b.more;
+  });
+  // The names of records that tie, fetched all at once before any is read.
+  for (std::size_t i = 1; i < count; ++i) {
+    if (records[i].key == records[i - 1].key && records[i].more == records[i - 1].more) {
+      for (const name_record* tied : {&records[i - 1], &records[i]}) {
+        __builtin_prefetch(block + tied->at);
+        __builtin_prefetch(block + tied->at + 1 + depth + 12);
+      }
+    }
+  }
+  for (std::size_t i = 0, j; i < count; i = j) {
+    j = i + 1;
+    while (j < count && records[j].key == records[i].key && records[j].more == records[i].more)
+      ++j;
+    if (j - i < 2) continue;
+    name_record* tied = records + i;
+    if ((records[i].more & 0xFF) == 0) {  // ended: order bytes are never 0 within a name
+      sort_by_comparison(tied, j - i, block, depth);
+    } else {
+      const std::uint64_t varying = key_again(tied, j - i, block, depth + 12);
+      sort_group(tied, j - i, block, depth + 12, 56, varying, progress);
+    }
+  }
+  progress.up_to(records + count);
 }
 
-// Sorts a group whose names agree, folded, before `depth` and whose records
-// hold their order bytes from `depth` on; `place` picks the byte to sort by.
-// `varying` has bits set at least where the group's keys differ (all of
-// them when that is not known): a byte of the key that is the same in every
-// record is passed over without counting. Once all twelve bytes are spent,
-// the records are keyed again from twelve bytes further on. `counted`, when
-// given, holds how many of the keys begin with each byte.
+// Sorts a group whose names agree, folded, before `depth` and whose keys
+// hold their order bytes from `depth` on; `shift` picks the key's byte to
+// sort by. `varying` has bits set at least where the group's keys differ
+// (all of them when that is not known): a byte of the key that is the same
+// in every record is passed over without counting. `counted`, when given,
+// holds how many of the keys begin with each byte.
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, int place, std::uint64_t varying, const placing& progress,
-                const std::uint32_t* counted = nullptr) {
+                std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
+                const std::uint32_t* counted) {
   if (count < small_group) {
-    sort_by_comparison(records, count, block, depth);
-    progress.up_to(records + count);
+    sort_small_group(records, count, block, depth, progress);
     return;
   }
   std::uint32_t sizes[256];
   for (;;) {
-    if (place >= 32 && (varying >> (place - 32) & 0xFF) == 0 && byte_at(records[0], place) != 0) {
-      place -= 8;
+    if (shift > 0 && (varying >> shift & 0xFF) == 0 && (records[0].key >> shift & 0xFF) != 0) {
+      shift -= 8;
       continue;
     }
-    if (counted != nullptr && place == 88) {  // the first bytes, counted as they were keyed
+    if (counted != nullptr && shift == 56) {  // the first bytes, counted as they were keyed
       std::memcpy(sizes, counted, sizeof sizes);
     } else {
       std::memset(sizes, 0, sizeof sizes);
-      if (place >= 32) {
-        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> (place - 32) & 0xFF];
-      } else {
-        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].more >> place & 0xFF];
-      }
+      for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> shift & 0xFF];
     }
     counted = nullptr;  // of these keys only
-    const unsigned first = byte_at(records[0], place);
+    const unsigned first = records[0].key >> shift & 0xFF;
     if (sizes[first] != count) break;  // the byte tells the names apart
     if (first == 0) {  // every name has ended: equal when folded
       sort_by_comparison(records, count, block, depth);
       progress.up_to(records + count);
       return;
     }
-    if (place == 0) {  // the twelve are spent: take the next twelve
-      depth += 12;
+    // The key is spent: the next eight bytes. (Keying the group again here,
+    // whole, lets its names be fetched many at a time.)
+    if (shift == 0) {
+      depth += 8;
       varying = key_again(records, count, block, depth);
-      place = 88;
+      shift = 56;
     } else {
-      place -= 8;
+      shift -= 8;
     }
   }
 
@@ -356,7 +385,7 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
   unsigned high = 0;
   if (count < 128) {
     for (std::size_t i = 0; i < count; ++i) {
-      const unsigned byte = byte_at(records[i], place);
+      const unsigned byte = records[i].key >> shift & 0xFF;
       low = byte < low ? byte : low;
       high = byte > high ? byte : high;
     }
@@ -373,22 +402,16 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     begin[b] = next[b] = at;
     at += sizes[b];
   }
-  // The byte's word and shift, worked out once for the loop.
-  const bool in_key = place >= 32;
-  const int shift = in_key ? place - 32 : place;
-  const auto home_of = [in_key, shift](const name_record& record) {
-    return static_cast<unsigned>((in_key ? record.key : record.more) >> shift & 0xFF);
-  };
   for (unsigned b = low; b <= high; ++b) {
     // begin and next are set from low to high, the bytes visited here.
     // cppcheck-suppress uninitvar
     const std::size_t end = begin[b] + sizes[b];
     while (next[b] < end) {
       name_record moving = records[next[b]];
-      unsigned home = home_of(moving);
+      unsigned home = moving.key >> shift & 0xFF;
       while (home != b) {
         std::swap(moving, records[next[home]++]);
-        home = home_of(moving);
+        home = moving.key >> shift & 0xFF;
       }
       records[next[b]++] = moving;
     }
@@ -402,11 +425,11 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     if (b == 0) {
       sort_by_comparison(group, sizes[b], block, depth);
       progress.up_to(group + sizes[b]);
-    } else if (place == 0) {
-      const std::uint64_t varying_there = key_again(group, sizes[b], block, depth + 12);
-      sort_group(group, sizes[b], block, depth + 12, 88, varying_there, progress);
+    } else if (shift == 0) {
+      const std::uint64_t varying_there = key_again(group, sizes[b], block, depth + 8);
+      sort_group(group, sizes[b], block, depth + 8, 56, varying_there, progress);
     } else {
-      sort_group(group, sizes[b], block, depth, place - 8, varying, progress);
+      sort_group(group, sizes[b], block, depth, shift - 8, varying, progress);
     }
   }
   progress.up_to(records + count);
@@ -476,11 +499,11 @@ void sort_names(name_record* records, std::size_t count, const unsigned char* bl
     return;
   }
   if (summary != nullptr) {
-    sort_group(records, count, block, depth, 88, summary->varying, progress,
+    sort_group(records, count, block, depth, 56, summary->varying, progress,
                summary->first_bytes);
     return;
   }
   std::uint64_t varying = 0;
   for (std::size_t i = 1; i < count; ++i) varying |= records[i].key ^ records[0].key;
-  sort_group(records, count, block, depth, 88, varying, progress);
+  sort_group(records, count, block, depth, 56, varying, progress);
 }

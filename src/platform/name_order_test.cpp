@@ -196,10 +196,11 @@ TEST(NameOrder, RandomNamesSortAsAComparisonSortDoes) {
          if (byte(0, 1) == 1) s += byte('a', 'z');
          return s;
        }},
-      {"names that all tie past the twelve bytes a record holds",
+      {"names that all tie past the eight bytes of a key, or the twelve a record holds",
        [](auto& byte, auto& count) {
-         // Twelve bytes, then a byte that tells them apart, or more that do not.
-         std::string s = count(0, 1) == 0 ? "Holiday 2026" : "Holiday 2026 - day ";
+         // Eight or twelve bytes, then a byte that tells them apart; or more.
+         static const char* const starts[] = {"Holiday ", "Holiday 2026", "Holiday 2026 - day "};
+         std::string s = starts[count(0, 2)];
          for (std::size_t n = count(1, 3); n > 0; --n) s += byte('0', '9');
          return s + (byte(0, 1) == 1 ? ".jpg" : ".JPG");
        }},
