@@ -440,18 +440,31 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
 name_kind kind_of(const unsigned char* name, std::size_t length) {
   if (is_ascii(reinterpret_cast<const char*>(name), length)) return name_kind::ascii;
   for (std::size_t i = 0; i < length;) {
-    if (name[i] < 0x80) {
+    const unsigned lead = name[i];
+    if (lead < 0x80) {
       ++i;
       continue;
     }
-    // A byte that is no part of valid UTF-8 becomes three order bytes, a
-    // character beyond U+FFFF six, and a few characters' upper case takes
-    // another number of bytes than they do.
+    // Most characters take the quick way: valid UTF-8 of two or three bytes
+    // whose lead byte says their upper case is as long and, for three, that
+    // they are no overlong form (E0) and no surrogate (ED).
+    const bool wide_case = upper_case_may_change_width(lead);
+    if (lead >= 0xC2 && lead < 0xE0 && !wide_case && i + 1 < length &&
+        (name[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
+    if (lead > 0xE0 && lead < 0xF0 && lead != 0xED && !wide_case && i + 2 < length &&
+        (name[i + 1] & 0xC0) == 0x80 && (name[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    // The rest are decoded. A byte that is no part of valid UTF-8 becomes
+    // three order bytes, a character beyond U+FFFF six, and a few
+    // characters' upper case takes another number of bytes than they do.
     unsigned code = 0;
     const std::size_t size = plane_character_at(name, length, i, &code);
-    if (size == 0) return name_kind::other;
-    if (upper_case_may_change_width(name[i]) &&
-        size_of_unit(upper_case(code)) != static_cast<int>(size))
+    if (size == 0 || size_of_unit(upper_case(code)) != static_cast<int>(size))
       return name_kind::other;
     i += size;
   }
