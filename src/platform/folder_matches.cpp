@@ -23,11 +23,7 @@ constexpr std::size_t keyed_again_at_most = 4096;
 // Keys records[0, count) from `depth` on, and summarizes their keys.
 void key_from(const folder_names& folder, name_record* records, std::size_t count,
               std::size_t depth, key_summary* summary) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const block_name name = name_at(folder.block, records[i].at);
-    if (i + 8 < count) __builtin_prefetch(folder.block + records[i + 8].at + depth);
-    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
-  }
+  key_records(records, count, folder.block, depth);
   summarize_keys(records, count, summary);
 }
 
@@ -95,8 +91,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern, name_rec
       }
       if (keyed) {
         records[i] = name_record_of(bytes, length, name.kind, records[i].at, shared);
-        summary->varying |= records[i].key ^ records[0].key;
-        ++summary->first_bytes[records[i].key >> 56];
+        summarize_key(summary, records[i].key, records[0].key);
       }
     }
   }

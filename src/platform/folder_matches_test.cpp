@@ -27,6 +27,27 @@ void expect_summary_of(const name_record* records, std::size_t count, const key_
     EXPECT_EQ(got.first_bytes[byte], expected.first_bytes[byte]) << "first byte " << byte;
 }
 
+// The matches of "*.jpg" among names added to a block in the given order.
+struct matches_of_jpg {
+  folder_names names;
+  name_record* records = nullptr;
+  std::size_t count = 0;
+  std::size_t depth = 0;
+  key_summary summary;
+
+  explicit matches_of_jpg(const std::vector<std::string>& in_order) {
+    for (const std::string& name : in_order)
+      EXPECT_TRUE(add_folder_name(&names, name.data(), name.size()));
+    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
+  }
+  ~matches_of_jpg() {
+    std::free(records);
+    std::free(names.block);
+  }
+  matches_of_jpg(const matches_of_jpg&) = delete;
+  matches_of_jpg& operator=(const matches_of_jpg&) = delete;
+};
+
 found matches_in(const scratch_folder& folder, const char* pattern) {
   forget_last_folder();
   DIR* dir = opendir(folder.path().c_str());
@@ -93,18 +114,9 @@ TEST(FolderMatches, TheSharedRunStopsAtTheFirstByteBeyondAscii) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names.front());
-    folder_names names;
-    for (const std::string& name : c.names)
-      ASSERT_TRUE(add_folder_name(&names, name.data(), name.size()));
-    name_record* records = nullptr;
-    std::size_t count = 0;
-    std::size_t depth = 0;
-    key_summary summary;
-    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
-    EXPECT_EQ(count, c.names.size());
-    EXPECT_EQ(depth, c.depth);
-    std::free(records);
-    std::free(names.block);
+    const matches_of_jpg found(c.names);
+    EXPECT_EQ(found.count, c.names.size());
+    EXPECT_EQ(found.depth, c.depth);
   }
 }
 
@@ -138,26 +150,18 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    folder_names names;
-    for (const std::string& name : c.names)
-      ASSERT_TRUE(add_folder_name(&names, name.data(), name.size()));
-    name_record* records = nullptr;
-    std::size_t count = 0;
-    std::size_t depth = 0;
-    key_summary summary;
-    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
-    ASSERT_EQ(count, c.names.size());
-    EXPECT_EQ(depth, c.depth);
-    for (std::size_t i = 0; i < count; ++i) {
-      const block_name name = name_at(names.block, records[i].at);
+    const matches_of_jpg found(c.names);
+    ASSERT_EQ(found.count, c.names.size());
+    EXPECT_EQ(found.depth, c.depth);
+    for (std::size_t i = 0; i < found.count; ++i) {
+      const name_record& record = found.records[i];
+      const block_name name = name_at(found.names.block, record.at);
       const name_record expected =
-          name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
-      ASSERT_EQ(records[i].key, expected.key) << "record " << i;
-      ASSERT_EQ(records[i].more, expected.more) << "record " << i;
+          name_record_of(name.bytes, name.length, name.kind, record.at, found.depth);
+      ASSERT_EQ(record.key, expected.key) << "record " << i;
+      ASSERT_EQ(record.more, expected.more) << "record " << i;
     }
-    expect_summary_of(records, count, summary);
-    std::free(records);
-    std::free(names.block);
+    expect_summary_of(found.records, found.count, found.summary);
   }
 }
 

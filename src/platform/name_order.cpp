@@ -252,26 +252,6 @@ bool before_from(const unsigned char* block, const name_record& a, const name_re
   return comes_before_from(name_at(block, a.at), name_at(block, b.at), depth + 12);
 }
 
-// Gives each record the keys of its name's order bytes from `depth` on;
-// returns the bits where the new keys differ. The names lie all over the
-// block by now: each is fetched sixteen records ahead, enough to cover a
-// fetch from memory at a record's keying cost.
-std::uint64_t key_again(name_record* records, std::size_t count, const unsigned char* block,
-                        std::size_t depth) {
-  constexpr std::size_t ahead = 16;
-  std::uint64_t varying = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + ahead < count) {
-      const unsigned char* later = block + records[i + ahead].at + 1 + depth;
-      __builtin_prefetch(later);
-      __builtin_prefetch(later + 11);  // the key's bytes may run into the next line
-    }
-    const block_name name = name_at(block, records[i].at);
-    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
-    varying |= records[i].key ^ records[0].key;
-  }
-  return varying;
-}
 
 // Where a sort tells how many of the first records are in their places. A
 // group is sorted whole before the next one is begun, and the groups are
@@ -327,7 +307,7 @@ void sort_small_group(name_record* records, std::size_t count, const unsigned ch
     if ((records[i].more & 0xFF) == 0) {  // ended: order bytes are never 0 within a name
       sort_by_comparison(tied, j - i, block, depth);
     } else {
-      const std::uint64_t varying = key_again(tied, j - i, block, depth + 12);
+      const std::uint64_t varying = key_records(tied, j - i, block, depth + 12);
       sort_group(tied, j - i, block, depth + 12, 56, varying, progress);
     }
   }
@@ -371,7 +351,7 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     // whole, lets its names be fetched many at a time.)
     if (shift == 0) {
       depth += 8;
-      varying = key_again(records, count, block, depth);
+      varying = key_records(records, count, block, depth);
       shift = 56;
     } else {
       shift -= 8;
@@ -426,7 +406,7 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
       sort_by_comparison(group, sizes[b], block, depth);
       progress.up_to(group + sizes[b]);
     } else if (shift == 0) {
-      const std::uint64_t varying_there = key_again(group, sizes[b], block, depth + 8);
+      const std::uint64_t varying_there = key_records(group, sizes[b], block, depth + 8);
       sort_group(group, sizes[b], block, depth + 8, 56, varying_there, progress);
     } else {
       sort_group(group, sizes[b], block, depth, shift - 8, varying, progress);
@@ -495,13 +475,30 @@ name_record other_name_record_of(const unsigned char* name, std::size_t length, 
   return {key, at, more};
 }
 
+std::uint64_t key_records(name_record* records, std::size_t count, const unsigned char* block,
+                          std::size_t depth) {
+  // The names lie all over the block by now: each is fetched sixteen
+  // records ahead, enough to cover a fetch from memory at a record's keying
+  // cost.
+  constexpr std::size_t ahead = 16;
+  std::uint64_t varying = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + ahead < count) {
+      const unsigned char* later = block + records[i + ahead].at + 1 + depth;
+      __builtin_prefetch(later);
+      __builtin_prefetch(later + 11);  // the key's bytes may run into the next line
+    }
+    const block_name name = name_at(block, records[i].at);
+    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
+    varying |= records[i].key ^ records[0].key;
+  }
+  return varying;
+}
+
 void summarize_keys(const name_record* records, std::size_t count, key_summary* summary) {
   summary->varying = 0;
   std::memset(summary->first_bytes, 0, sizeof summary->first_bytes);
-  for (std::size_t i = 0; i < count; ++i) {
-    summary->varying |= records[i].key ^ records[0].key;
-    ++summary->first_bytes[records[i].key >> 56];
-  }
+  for (std::size_t i = 0; i < count; ++i) summarize_key(summary, records[i].key, records[0].key);
 }
 
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
@@ -511,12 +508,10 @@ void sort_names(name_record* records, std::size_t count, const unsigned char* bl
     progress.up_to(records + count);
     return;
   }
-  if (summary != nullptr) {
-    sort_group(records, count, block, depth, 56, summary->varying, progress,
-               summary->first_bytes);
-    return;
+  key_summary own;
+  if (summary == nullptr) {
+    summarize_keys(records, count, &own);
+    summary = &own;
   }
-  std::uint64_t varying = 0;
-  for (std::size_t i = 1; i < count; ++i) varying |= records[i].key ^ records[0].key;
-  sort_group(records, count, block, depth, 56, varying, progress);
+  sort_group(records, count, block, depth, 56, summary->varying, progress, summary->first_bytes);
 }

@@ -89,8 +89,20 @@ struct key_summary {
   std::uint32_t first_bytes[256];  // how many keys begin with each byte
 };
 
+/// Adds `key` to `summary`; `first_key` is the first record's.
+inline void summarize_key(key_summary* summary, std::uint64_t key, std::uint64_t first_key) {
+  summary->varying |= key ^ first_key;
+  ++summary->first_bytes[key >> 56];
+}
+
 /// Makes `summary` that of the keys of `records[0, count)`.
 void summarize_keys(const name_record* records, std::size_t count, key_summary* summary);
+
+/// Makes each of `records[0, count)`, names of `block`, name_record_of its
+/// name from `depth` on, fetching the names ahead; returns the bits where
+/// the new keys differ.
+std::uint64_t key_records(name_record* records, std::size_t count, const unsigned char* block,
+                          std::size_t depth);
 
 /// Sorts `records`, names of `block`, into that order: a radix sort over the
 /// order bytes, eight at a time, with no memory beyond the records and the

@@ -74,22 +74,29 @@ std::size_t shared_prefix(const std::vector<std::string>& names) {
   return common;
 }
 
+// Lays `names` out in `*block` as the search keeps them, each with a record
+// keyed from `depth` on.
+void lay_out(const std::vector<std::string>& names, std::size_t depth,
+             std::vector<unsigned char>* block, std::vector<name_record>* records) {
+  for (const std::string& name : names) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const name_kind kind = kind_of(bytes, name.size());
+    records->push_back(name_record_of(bytes, name.size(), kind,
+                                      static_cast<std::uint32_t>(block->size()), depth));
+    const std::size_t at = block->size();
+    block->resize(at + name_record_size(name.size(), kind));
+    put_name(block->data() + at, name.data(), name.size(), kind);
+  }
+  block->resize(block->size() + 16);  // keys may be read past the last name
+}
+
 // The names through sort_names, from a block laid out as the search keeps
 // it, with keys from `depth` on: 0, or where the names first differ.
 std::vector<std::string> sorted(const std::vector<std::string>& names, bool past_prefix = false) {
   const std::size_t depth = past_prefix ? shared_prefix(names) : 0;
   std::vector<unsigned char> block;
   std::vector<name_record> records;
-  for (const std::string& name : names) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-    const name_kind kind = kind_of(bytes, name.size());
-    records.push_back(name_record_of(bytes, name.size(), kind,
-                                     static_cast<std::uint32_t>(block.size()), depth));
-    const std::size_t at = block.size();
-    block.resize(at + name_record_size(name.size(), kind));
-    put_name(block.data() + at, name.data(), name.size(), kind);
-  }
-  block.resize(block.size() + 16);  // keys may be read past the last name
+  lay_out(names, depth, &block, &records);
   // The same sort, told of the keys by a summary as the search tells it.
   std::vector<name_record> summarized = records;
   key_summary summary;
@@ -366,16 +373,7 @@ TEST(NameOrder, RecordsSaidToBeInPlaceAreThoseOfTheFinishedSort) {
   }
   std::vector<unsigned char> block;
   std::vector<name_record> records;
-  for (const std::string& name : names) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-    const name_kind kind = kind_of(bytes, name.size());
-    records.push_back(name_record_of(bytes, name.size(), kind,
-                                     static_cast<std::uint32_t>(block.size()), 0));
-    const std::size_t at = block.size();
-    block.resize(at + name_record_size(name.size(), kind));
-    put_name(block.data() + at, name.data(), name.size(), kind);
-  }
-  block.resize(block.size() + 16);
+  lay_out(names, 0, &block, &records);
   std::vector<name_record> sorted_records = records;
   sort_names(sorted_records.data(), sorted_records.size(), block.data(), 0);
 
