@@ -9,7 +9,8 @@
 //
 // Many matches are sorted by a thread of the search's own: the first ones
 // are handed out as soon as they are in their places, while the thread puts
-// the others in theirs.
+// the others in theirs. In a big folder read afresh, that thread matches the
+// names while the folder is still being read, and then sorts them.
 #include "platform/directory_search.h"
 
 #include <dirent.h>
@@ -25,13 +26,21 @@
 #include "platform/folder_matches.h"
 #include "platform/folder_names.h"
 #include "platform/name_order.h"
+#include "platform/pages.h"
 
 static_assert(sizeof(search_entry::name) >= 256 + names_slack,
               "an entry holds a short name copied in chunks");
 
+// How far the thread that follows the folder's reading has come.
+enum class following : int { matching, matched, given_up };
+
 struct directory_search {
+  const char* name_pattern = nullptr;
   folder_names* folder = nullptr;
-  name_record* matches = nullptr;  // in the order they are handed out
+  name_feed feed;           // for the thread that follows the reading
+  match_progress progress;  // that thread's matching
+  std::atomic<following> followed{following::matching};
+  name_record* matches = nullptr;  // in the order they are handed out, from grow_pages
   std::size_t count = 0;
   std::size_t next = 0;   // the match to hand out next
   std::size_t depth = 0;  // the matches agree in their order bytes before this
@@ -67,6 +76,49 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
   std::free(folder);
   errno = error;
   return dir;
+}
+
+// What the thread that follows the reading does: it matches the names as
+// they come, then sorts the matches. Without memory for them it gives up, and
+// the search matches them itself once the reading is done.
+void follow_reading(name_feed* feed) {
+  directory_search* search = static_cast<directory_search*>(feed->context);
+  match_progress* progress = &search->progress;
+  begin_matching(progress, search->name_pattern);
+  bool enough_memory = true;
+  const unsigned char* block;
+  std::size_t end;
+  for (std::size_t from = 0; wait_for_names(feed, from, &block, &end); from = end) {
+    if (enough_memory) enough_memory = match_names(progress, block, from, end);
+    leave_names(feed);
+  }
+  block = names_read(feed);
+  if (!enough_memory || block == nullptr) {
+    free_pages(progress->records);
+    progress->records = nullptr;
+    search->followed.store(following::given_up, std::memory_order_release);
+    return;
+  }
+  end_matching(progress, block);
+  search->matches = progress->records;
+  search->count = progress->found;
+  search->depth = progress->shared;
+  search->summary = progress->summary;
+  search->followed.store(following::matched, std::memory_order_release);
+  if (search->count > 0)
+    sort_names(search->matches, search->count, block, search->depth, &search->placed,
+               &search->summary);
+}
+
+// Waits for the thread that follows the reading to have matched the names;
+// false when it gave up (and has ended).
+bool wait_for_matches(directory_search* search) {
+  following state;
+  while ((state = search->followed.load(std::memory_order_acquire)) == following::matching)
+    sched_yield();
+  if (state == following::matched) return true;
+  end_following(&search->feed);
+  return false;
 }
 
 void* sort_matches(void* search) {
@@ -121,9 +173,10 @@ void hand_out(const directory_search* search, search_entry* entry) {
 }
 
 void end(directory_search* search) {
+  end_following(&search->feed);
   if (search->sorter_runs) pthread_join(search->sorter, nullptr);
   release_folder_names(search->folder);
-  std::free(search->matches);
+  free_pages(search->matches);
   delete search;
 }
 
@@ -138,18 +191,26 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     failed = is_lack_of_resources(errno);  // else it cannot be read: no pictures
     return no_search;
   }
-  // Once the reading has begun, any failure leaves names out.
-  folder_names* folder = read_folder_names(dir, longest_name);
-  closedir(dir);
-  directory_search* search = folder == nullptr ? nullptr : new (std::nothrow) directory_search;
+  directory_search* search = new (std::nothrow) directory_search;
   if (search == nullptr) {
-    release_folder_names(folder);
+    closedir(dir);
     failed = true;
     return no_search;
   }
-  search->folder = folder;
-  if (!find_matches(*folder, name_pattern, &search->matches, &search->count, &search->depth,
-                    &search->summary)) {
+  search->name_pattern = name_pattern;
+  search->feed.follow = follow_reading;
+  search->feed.context = search;
+  // Once the reading has begun, any failure leaves names out.
+  search->folder = read_folder_names(dir, longest_name, &search->feed);
+  closedir(dir);
+  if (search->folder == nullptr) {
+    end(search);
+    failed = true;
+    return no_search;
+  }
+  const bool followed = search->feed.started && wait_for_matches(search);
+  if (!followed && !find_matches(*search->folder, name_pattern, &search->matches,
+                                 &search->count, &search->depth, &search->summary)) {
     end(search);
     failed = true;
     return no_search;
@@ -158,7 +219,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     end(search);
     return no_search;
   }
-  start_sorting(search);
+  if (!followed) start_sorting(search);
   hand_out(search, entry);
   return search;
 }

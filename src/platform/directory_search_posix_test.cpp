@@ -242,6 +242,31 @@ TEST_F(DirectorySearchTest, AReadingThatFailsMidwayFailsTheSearch) {
   EXPECT_FALSE(search_failed());
 }
 
+// So too when the reading is long enough to be matched as it goes: before
+// the matching starts, while it goes, and at the very end. Read whole, the
+// folder hands over its matches, or none.
+TEST_F(DirectorySearchTest, AFollowedReadingThatFailsFailsTheSearch) {
+  for (int i = 0; i < 20000; ++i) folder_.add_file("IMG_" + std::to_string(100000 + i) + ".jpg");
+  for (long after : {100L, 15000L, 19990L, 20001L}) {
+    SCOPED_TRACE("after " + std::to_string(after) + " entries");
+    search_forget_folders();
+    readdir_fails_after = after;
+    readdir_error = EIO;
+    reading = nullptr;
+    search_entry entry;
+    const search_handle search = search_first("*.jpg", &entry);
+    readdir_fails_after = -1;
+    EXPECT_EQ(search, no_search);
+    EXPECT_TRUE(search_failed());
+  }
+  search_forget_folders();
+  EXPECT_EQ(found("*.jpg").size(), 20000u);
+  EXPECT_FALSE(search_failed());
+  search_forget_folders();
+  EXPECT_EQ(found("*.gif").size(), 0u);
+  EXPECT_FALSE(search_failed());
+}
+
 TEST_F(DirectorySearchTest, HandsOverTheLongestNamesWhole) {
   const std::string longest = std::string(251, 'x') + ".jpg";
   folder_.add_file(longest);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pages.h"
 #include "test_support.h"
 
 namespace {
@@ -41,8 +42,8 @@ struct matches_of_jpg {
     EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
   }
   ~matches_of_jpg() {
-    std::free(records);
-    std::free(names.block);
+    free_pages(records);
+    free_pages(names.block);
   }
   matches_of_jpg(const matches_of_jpg&) = delete;
   matches_of_jpg& operator=(const matches_of_jpg&) = delete;
@@ -64,7 +65,7 @@ found matches_in(const scratch_folder& folder, const char* pattern) {
     EXPECT_EQ(records[i].key, name_key(name.bytes, name.length, name.kind, result.depth));
   }
   expect_summary_of(records, count, summary);
-  std::free(records);
+  free_pages(records);
   release_folder_names(names);
   forget_last_folder();
   return result;
@@ -162,6 +163,32 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
       ASSERT_EQ(record.more, expected.more) << "record " << i;
     }
     expect_summary_of(found.records, found.count, found.summary);
+
+    // Matched a few names at a time, as the names of a folder still being
+    // read are, the records come out the same.
+    for (std::size_t per_piece : {1u, 7u, 1000u}) {
+      SCOPED_TRACE(std::to_string(per_piece) + " names at a time");
+      match_progress progress;
+      begin_matching(&progress, "*.jpg");
+      std::size_t at = 0;
+      while (at < found.names.size) {
+        std::size_t end = at;
+        for (std::size_t n = 0; n < per_piece && end < found.names.size; ++n)
+          end = name_at(found.names.block, end).next;
+        ASSERT_TRUE(match_names(&progress, found.names.block, at, end));
+        at = end;
+      }
+      end_matching(&progress, found.names.block);
+      ASSERT_EQ(progress.found, found.count);
+      EXPECT_EQ(progress.shared, found.depth);
+      for (std::size_t i = 0; i < found.count; ++i) {
+        ASSERT_EQ(progress.records[i].at, found.records[i].at) << "record " << i;
+        ASSERT_EQ(progress.records[i].key, found.records[i].key) << "record " << i;
+        ASSERT_EQ(progress.records[i].more, found.records[i].more) << "record " << i;
+      }
+      expect_summary_of(progress.records, progress.found, progress.summary);
+      free_pages(progress.records);
+    }
   }
 }
 

@@ -4,81 +4,119 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "platform/name_order.h"
+#include "platform/pages.h"
 
 namespace {
 
 // The last folder read whole, while it may serve further searches.
 folder_names* last_folder = nullptr;
 
-// Blocks from this size on are mapped on their own and asked for huge pages:
-// the searches read their names all over the block, and with small pages
-// nearly every name would cost a page-table walk.
-constexpr std::size_t huge_page = std::size_t{2} << 20;
+// A reading is followed from this many bytes of names on: below, starting a
+// thread costs about what it saves.
+constexpr std::size_t follow_from = std::size_t{256} << 10;
 
-// The block grown to `capacity` bytes, moved if need be; null when there is
-// no memory (the old block is then left as it was).
-unsigned char* grow(unsigned char* block, std::size_t old_capacity, std::size_t capacity) {
-#ifdef MADV_HUGEPAGE
-  if (capacity >= huge_page) {
-    void* moved;
-    if (old_capacity >= huge_page) {
-      moved = mremap(block, old_capacity, capacity, MREMAP_MAYMOVE);
-    } else {
-      moved = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (moved != MAP_FAILED) {
-        std::memcpy(moved, block, old_capacity);
-        std::free(block);
-      }
-    }
-    if (moved == MAP_FAILED) return nullptr;
-    (void)madvise(moved, capacity, MADV_HUGEPAGE);  // only a hint
-    return static_cast<unsigned char*>(moved);
-  }
-#endif
-  (void)old_capacity;
-  return static_cast<unsigned char*>(std::realloc(block, capacity));
+// The follower is handed the names this many bytes at a time: each handing
+// over costs a wake-up, and the names are still in the cache.
+constexpr std::size_t feed_stretch = std::size_t{64} << 10;
+
+// The follower's stack, with a page below it that no one may touch.
+constexpr std::size_t follower_stack = std::size_t{8} << 20;
+
+std::size_t guard_page() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
 }
 
-void free_block(unsigned char* block, std::size_t capacity) {
-#ifdef MADV_HUGEPAGE
-  if (capacity >= huge_page) {
-    munmap(block, capacity);
-    return;
+void* run_follower(void* feed) {
+  name_feed* f = static_cast<name_feed*>(feed);
+  f->follow(f);
+  return nullptr;
+}
+
+// Starts the follower, handing it the names so far; if it cannot be, the
+// reading goes on without it.
+void start_following(name_feed* feed, const folder_names* names) {
+  void* stack = mmap(nullptr, guard_page() + follower_stack, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  pthread_attr_t attributes;
+  if (stack != MAP_FAILED && mprotect(stack, guard_page(), PROT_NONE) == 0 &&
+      pthread_attr_init(&attributes) == 0) {
+    feed->stack = static_cast<unsigned char*>(stack);
+    feed->block = names->block;
+    feed->ready = names->size;
+    feed->started =
+        pthread_attr_setstack(&attributes, feed->stack + guard_page(), follower_stack) == 0 &&
+        pthread_create(&feed->follower, &attributes, run_follower, feed) == 0;
+    pthread_attr_destroy(&attributes);
   }
-#endif
-  (void)capacity;
-  std::free(block);
+  if (!feed->started) {
+    if (stack != MAP_FAILED) munmap(stack, guard_page() + follower_stack);
+    feed->stack = nullptr;
+    feed->follow = nullptr;  // for good
+  }
+}
+
+// Hands the follower the names so far; `whole` when they are all.
+void hand_over(name_feed* feed, const folder_names* names, bool whole) {
+  pthread_mutex_lock(&feed->lock);
+  feed->ready = names->size;
+  feed->ended = whole;
+  pthread_cond_broadcast(&feed->changed);
+  pthread_mutex_unlock(&feed->lock);
 }
 
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Fails a reading: what was read goes, errno says why.
-folder_names* failed(folder_names* names, int error) {
+// Fails a reading: the follower stops, what was read goes, errno says why.
+folder_names* failed(folder_names* names, name_feed* feed, int error) {
+  if (feed != nullptr) end_following(feed);
   release_folder_names(names);
   errno = error;
   return nullptr;
 }
 
+// Grows the block to `capacity` bytes, once the follower is out of it. False
+// when there is no memory (the block is then as it was).
+bool grow(folder_names* names, std::size_t capacity, name_feed* feed) {
+  const bool followed = feed != nullptr && feed->started;
+  if (followed) {
+    pthread_mutex_lock(&feed->lock);
+    while (feed->inside) pthread_cond_wait(&feed->changed, &feed->lock);
+  }
+  void* moved = grow_pages(names->block, capacity);
+  if (moved != nullptr) {
+    names->block = static_cast<unsigned char*>(moved);
+    names->capacity = capacity;
+    if (followed) feed->block = names->block;
+  }
+  if (followed) pthread_mutex_unlock(&feed->lock);
+  return moved != nullptr;
+}
+
 // Adds a name to the block, which grows by doubling. False when there is no
-// memory.
-bool add(folder_names* names, const char* name, std::size_t length) {
+// memory, even once the follower has given up its own.
+bool add(folder_names* names, const char* name, std::size_t length, name_feed* feed) {
   const name_kind kind = kind_of(reinterpret_cast<const unsigned char*>(name), length);
   const std::size_t needed = names->size + name_record_size(length, kind);
   if (needed + names_slack > names->capacity) {
     std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
     while (grown < needed + names_slack) grown *= 2;
-    unsigned char* moved = grow(names->block, names->capacity, grown);
-    if (moved == nullptr) return false;
-    names->block = moved;
-    names->capacity = grown;
+    if (!grow(names, grown, feed)) {
+      if (feed == nullptr || !feed->started) return false;
+      end_following(feed);
+      feed->follow = nullptr;  // for good
+      if (!grow(names, grown, feed)) return false;
+    }
   }
   put_name(names->block + names->size, name, length, kind);
   names->size = needed;
@@ -88,10 +126,51 @@ bool add(folder_names* names, const char* name, std::size_t length) {
 }  // namespace
 
 bool add_folder_name(folder_names* names, const char* name, std::size_t length) {
-  return add(names, name, length);
+  return add(names, name, length, nullptr);
 }
 
-folder_names* read_folder_names(DIR* dir, std::size_t longest) {
+bool wait_for_names(name_feed* feed, std::size_t from, const unsigned char** block,
+                    std::size_t* end) {
+  pthread_mutex_lock(&feed->lock);
+  while (!feed->quit && !feed->ended && feed->ready <= from)
+    pthread_cond_wait(&feed->changed, &feed->lock);
+  const bool more = !feed->quit && feed->ready > from;
+  if (more) {
+    feed->inside = true;
+    *block = feed->block;
+    *end = feed->ready;
+  }
+  pthread_mutex_unlock(&feed->lock);
+  return more;
+}
+
+void leave_names(name_feed* feed) {
+  pthread_mutex_lock(&feed->lock);
+  feed->inside = false;
+  pthread_cond_broadcast(&feed->changed);
+  pthread_mutex_unlock(&feed->lock);
+}
+
+const unsigned char* names_read(name_feed* feed) {
+  pthread_mutex_lock(&feed->lock);
+  const unsigned char* block = feed->ended && !feed->quit ? feed->block : nullptr;
+  pthread_mutex_unlock(&feed->lock);
+  return block;
+}
+
+void end_following(name_feed* feed) {
+  if (!feed->started) return;
+  pthread_mutex_lock(&feed->lock);
+  feed->quit = true;
+  pthread_cond_broadcast(&feed->changed);
+  pthread_mutex_unlock(&feed->lock);
+  pthread_join(feed->follower, nullptr);
+  munmap(feed->stack, guard_page() + follower_stack);
+  feed->stack = nullptr;
+  feed->started = false;
+}
+
+folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed) {
   struct stat info;
   const bool known = fstat(dirfd(dir), &info) == 0;
   if (known && last_folder != nullptr && last_folder->device == info.st_dev &&
@@ -105,21 +184,30 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     errno = ENOMEM;
     return nullptr;
   }
+  // Where the follower is next started or handed names; past the end of
+  // any block when there is none.
+  std::size_t next_handing = feed != nullptr && feed->follow != nullptr ? follow_from : SIZE_MAX;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
       // The end of the folder, or a failure that would leave names out.
-      if (errno != 0) return failed(names, errno);
+      if (errno != 0) return failed(names, feed, errno);
       break;
     }
     if (is_dot_or_dot_dot(entry->d_name)) continue;
     // The name may run past d_name's declared size (FUSE passes up to 1024
     // bytes); readdir's record holds it whole.
     const std::size_t length = std::strlen(entry->d_name);
-    if (length > longest || length > longest_block_name) return failed(names, ENAMETOOLONG);
-    if (!add(names, entry->d_name, length)) return failed(names, ENOMEM);
+    if (length > longest || length > longest_block_name) return failed(names, feed, ENAMETOOLONG);
+    if (!add(names, entry->d_name, length, feed)) return failed(names, feed, ENOMEM);
+    if (names->size >= next_handing && feed != nullptr) {
+      if (!feed->started && feed->follow != nullptr) start_following(feed, names);
+      else if (feed->started) hand_over(feed, names, false);
+      next_handing = feed->started ? names->size + feed_stretch : SIZE_MAX;
+    }
   }
+  if (feed != nullptr && feed->started) hand_over(feed, names, true);
   // A reading stands in for the next only when the folder can be told again.
   if (known) {
     names->device = info.st_dev;
@@ -133,7 +221,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
 
 void release_folder_names(folder_names* names) {
   if (names != nullptr && --names->users == 0) {
-    free_block(names->block, names->capacity);
+    free_pages(names->block);
     delete names;
   }
 }

@@ -4,6 +4,7 @@
 #define PICINDEX_PLATFORM_FOLDER_NAMES_H_
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -25,12 +26,56 @@ struct folder_names {
   ino_t inode = 0;
 };
 
+/// A thread that follows a long reading of a folder: it is handed the names
+/// a stretch at a time as they are read, and may go on once the reading
+/// ends. The reading sets it up; the follower's side is wait_for_names,
+/// leave_names and names_read.
+struct name_feed {
+  void (*follow)(name_feed* feed) = nullptr;  // what the follower does; null: none
+  void* context = nullptr;                    // for `follow`
+  bool started = false;                       // the follower runs, and is to be ended
+  pthread_t follower{};
+  unsigned char* stack = nullptr;  // its own, so that it goes when the thread does
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+  // Under the lock:
+  const unsigned char* block = nullptr;  // the block, where it lies now
+  std::size_t ready = 0;                 // bytes of it handed over
+  bool ended = false;                    // the reading ended whole
+  bool quit = false;                     // the follower is to stop
+  bool inside = false;                   // the follower reads the block: it may not move
+};
+
 /// The names of the folder open as `dir`, with one use taken for the caller:
 /// the last folder's when `dir` is that folder, else a new reading. Null when
 /// the folder could not be read whole, with errno saying why: ENOMEM when
 /// there is no memory for the names, ENAMETOOLONG for a name longer than
 /// `longest` bytes, else readdir's own error (EIO, EOVERFLOW, ...).
-folder_names* read_folder_names(DIR* dir, std::size_t longest);
+///
+/// When `feed` has a `follow` and the reading is long, a thread runs
+/// `follow(feed)` from some way into the reading on (feed->started); it
+/// may outlive the reading, and end_following ends it. If it cannot be
+/// started, or there is no memory for both it and the names, the names are
+/// read without it (feed->started false). A failed reading ends it.
+folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed = nullptr);
+
+/// For the follower: waits for names past offset `from` of the block, and
+/// gives the block and the end of the names handed over so far. The block
+/// stays where it is until leave_names. False when no more will come: the
+/// reading ended, failed, or the follower is to stop.
+bool wait_for_names(name_feed* feed, std::size_t from, const unsigned char** block,
+                    std::size_t* end);
+
+/// For the follower: done with the names that wait_for_names gave.
+void leave_names(name_feed* feed);
+
+/// For the follower, once wait_for_names returned false: the block, when
+/// the reading ended whole (it then never moves again); else null.
+const unsigned char* names_read(name_feed* feed);
+
+/// Stops the follower of `feed`, if one runs, when it next waits for names,
+/// and waits until it ends.
+void end_following(name_feed* feed);
 
 /// Adds the name of `length` bytes (1 to longest_block_name) to the block,
 /// which grows as needed. False when there is no memory.

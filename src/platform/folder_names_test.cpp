@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sched.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "platform/name_order.h"
+#include "platform/pages.h"
 #include "test_support.h"
 
 namespace {
@@ -24,10 +27,11 @@ std::multiset<std::string> names_in(const folder_names& names) {
   return all;
 }
 
-folder_names* read(const fs::path& folder, std::size_t longest = 1024) {
+folder_names* read(const fs::path& folder, std::size_t longest = 1024,
+                   name_feed* feed = nullptr) {
   DIR* dir = opendir(folder.c_str());
   EXPECT_NE(dir, nullptr);
-  folder_names* names = read_folder_names(dir, longest);
+  folder_names* names = read_folder_names(dir, longest, feed);
   closedir(dir);
   return names;
 }
@@ -70,7 +74,7 @@ TEST(FolderNames, NamesOfAnyLengthKeepTheirBytes) {
     non_ascii += name.kind == name_kind::ascii ? 0 : 1;
   }
   EXPECT_EQ(non_ascii, 20u);
-  std::free(names.block);
+  free_pages(names.block);
 }
 
 // A name longer than a search may hand over fails the reading, rather than
@@ -111,6 +115,66 @@ TEST(FolderNames, TheLastFolderIsKeptUntilForgotten) {
   folder_names* fresh = read(other.path());
   EXPECT_EQ(names_in(*fresh), (std::multiset<std::string>{"2.jpg", "3.jpg"}));
   for (folder_names* names : {first, again, elsewhere, kept, fresh}) release_folder_names(names);
+  forget_last_folder();
+}
+
+// What a follower of a reading saw.
+struct followed {
+  std::multiset<std::string> names;
+  std::size_t stretches = 0;
+  bool gaps = false;           // a stretch that did not begin where the last ended
+  bool read_whole = false;     // names_read gave the block
+  std::size_t end = 0;
+  std::atomic<bool> done{false};
+};
+
+void follow(name_feed* feed) {
+  followed* seen = static_cast<followed*>(feed->context);
+  const unsigned char* block;
+  std::size_t end;
+  for (std::size_t from = 0; wait_for_names(feed, from, &block, &end); from = end) {
+    seen->gaps |= from != seen->end;
+    for (std::size_t at = from; at < end; at = name_at(block, at).next) {
+      const block_name name = name_at(block, at);
+      seen->names.emplace(reinterpret_cast<const char*>(name.bytes), name.length);
+    }
+    seen->end = end;
+    ++seen->stretches;
+    leave_names(feed);
+  }
+  seen->read_whole = names_read(feed) == block;
+  seen->done = true;
+}
+
+// A long reading is followed as it goes: the follower sees every name once,
+// in stretches that join up, while the block grows and moves under them.
+TEST(FolderNames, AFollowerSeesEachNameOnceAsTheReadingGoes) {
+  forget_last_folder();
+  scratch_folder folder;
+  std::multiset<std::string> made;
+  for (int i = 0; i < 40000; ++i) {
+    static const char* const beginnings[] = {"IMG_", "Stra\xc3\x9f" "e ", "\xc9\x90" "a ",
+                                             "\xe9t\xe9 "};
+    const std::string name = beginnings[i % 4] + std::to_string(i) + ".jpg";
+    folder.add_file(name);
+    made.insert(name);
+  }
+  followed seen;
+  name_feed feed;
+  feed.follow = follow;
+  feed.context = &seen;
+  folder_names* names = read(folder.path(), 1024, &feed);
+  ASSERT_NE(names, nullptr);
+  EXPECT_TRUE(feed.started);
+  while (!seen.done) sched_yield();  // ending it at once would stop it where it is
+  end_following(&feed);
+  EXPECT_EQ(seen.names, made);
+  EXPECT_EQ(names_in(*names), made);
+  EXPECT_GT(seen.stretches, 1u);
+  EXPECT_FALSE(seen.gaps);
+  EXPECT_TRUE(seen.read_whole);
+  EXPECT_EQ(seen.end, names->size);
+  release_folder_names(names);
   forget_last_folder();
 }
 
