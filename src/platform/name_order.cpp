@@ -382,18 +382,24 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     begin[b] = next[b] = at;
     at += sizes[b];
   }
-  for (unsigned b = low; b <= high; ++b) {
-    // begin and next are set from low to high, the bytes visited here.
-    // cppcheck-suppress uninitvar
-    const std::size_t end = begin[b] + sizes[b];
-    while (next[b] < end) {
-      name_record moving = records[next[b]];
-      unsigned home = moving.key >> shift & 0xFF;
-      while (home != b) {
-        std::swap(moving, records[next[home]++]);
-        home = moving.key >> shift & 0xFF;
+  //
+  // A round goes through the records not yet in place in each bucket in
+  // turn and swaps each into the next place of its own bucket; the record
+  // swapped back, which may belong elsewhere, waits for the next round.
+  // The swaps of a round do not wait on one another, so the processor
+  // fetches many records at once; sending one record home and then the one
+  // it displaced would wait for each fetch in turn.
+  for (bool unplaced = true; unplaced;) {
+    unplaced = false;
+    for (unsigned b = low; b <= high; ++b) {
+      // begin and next are set from low to high, the bytes visited here.
+      // cppcheck-suppress uninitvar
+      const std::uint32_t end = begin[b] + sizes[b];
+      for (std::uint32_t i = next[b]; i < end; ++i) {
+        const unsigned home = records[i].key >> shift & 0xFF;
+        std::swap(records[i], records[next[home]++]);
       }
-      records[next[b]++] = moving;
+      unplaced |= next[b] != end;
     }
   }
 
