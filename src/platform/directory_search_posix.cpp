@@ -56,6 +56,10 @@ namespace {
 // thread of its own; below, starting one costs about what it saves.
 constexpr std::size_t sorted_alongside = 16384;
 
+// A folder read before whose first part is this many bytes of names or more
+// is matched in two parts at once; below, a thread costs about what it saves.
+constexpr std::size_t matched_in_parts = std::size_t{256} << 10;
+
 // Whether the last search to yield nothing stopped at a failure that left
 // matches out.
 bool failed = false;
@@ -119,6 +123,53 @@ bool wait_for_matches(directory_search* search) {
   if (state == following::matched) return true;
   end_following(&search->feed);
   return false;
+}
+
+// The second part of a folder's names, matched on a thread of its own.
+struct second_part {
+  const folder_names* folder;
+  std::size_t from;
+  match_progress progress;
+  bool enough_memory;
+};
+
+void* match_second_part(void* part) {
+  second_part* p = static_cast<second_part*>(part);
+  p->enough_memory = match_names(&p->progress, p->folder->block, p->from, p->folder->size);
+  return nullptr;
+}
+
+// Matches the folder's names (find_matches), in a big folder read before
+// in two parts at once: the second on a thread of its own. Short of memory
+// for that, it matches them in one part.
+bool match_folder(directory_search* search) {
+  const folder_names& folder = *search->folder;
+  second_part second{&folder, names_halfway(folder), {}, false};
+  pthread_t helper;
+  bool parted = second.from >= matched_in_parts;
+  if (parted) {
+    begin_matching(&second.progress, search->name_pattern);
+    parted = pthread_create(&helper, nullptr, match_second_part, &second) == 0;
+  }
+  if (parted) {
+    match_progress first;
+    begin_matching(&first, search->name_pattern);
+    const bool enough_memory = match_names(&first, folder.block, 0, second.from);
+    pthread_join(helper, nullptr);
+    if (enough_memory && second.enough_memory &&
+        join_matches(&first, &second.progress, folder.block)) {
+      end_matching(&first, folder.block);
+      search->matches = first.records;
+      search->count = first.found;
+      search->depth = first.shared;
+      search->summary = first.summary;
+      return true;
+    }
+    if (!second.enough_memory || !enough_memory) free_pages(second.progress.records);
+    free_pages(first.records);
+  }
+  return find_matches(folder, search->name_pattern, &search->matches, &search->count,
+                      &search->depth, &search->summary);
 }
 
 void* sort_matches(void* search) {
@@ -209,8 +260,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     return no_search;
   }
   const bool followed = search->feed.started && wait_for_matches(search);
-  if (!followed && !find_matches(*search->folder, name_pattern, &search->matches,
-                                 &search->count, &search->depth, &search->summary)) {
+  if (!followed && !match_folder(search)) {
     end(search);
     failed = true;
     return no_search;

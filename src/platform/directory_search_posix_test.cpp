@@ -140,10 +140,13 @@ TEST_F(DirectorySearchTest, EachFolderIsSearchedAsItIs) {
   EXPECT_EQ(found("*.jpg"), (names{"mine.jpg", "new.jpg"}));
 }
 
+// Enough names that the first search matches them while it reads the folder
+// and the others match them in two parts at once.
 TEST_F(DirectorySearchTest, ReadingOnceGivesWhatFreshReadingsGive) {
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 44000; ++i) {
     static const char* const kinds[] = {".jpg", ".JPG", ".jpeg", ".gif", ".bmp", ".png"};
-    folder_.add_file("IMG_" + std::to_string(7919 * i % 10007) + kinds[i % 6]);
+    folder_.add_file((i % 7 == 0 ? "DSC_" : "IMG_") + std::to_string(7919 * i % 100003) +
+                     kinds[i % 6]);
   }
   const char* const patterns[] = {"*.jpg", "*.jpeg", "*.gif", "*.bmp"};
   std::vector<names> once, fresh;
@@ -153,8 +156,8 @@ TEST_F(DirectorySearchTest, ReadingOnceGivesWhatFreshReadingsGive) {
     fresh.push_back(found(pattern));
   }
   EXPECT_EQ(once, fresh);
-  EXPECT_EQ(once[0].size(), 1000u);
-  EXPECT_EQ(once[1].size(), 500u);
+  EXPECT_EQ(once[0].size(), 14668u);
+  EXPECT_EQ(once[1].size(), 7333u);
 }
 
 // The order, written as plainly as it can be: names compared with letters

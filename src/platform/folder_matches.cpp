@@ -120,6 +120,46 @@ void end_matching(match_progress* progress, const unsigned char* block) {
   }
 }
 
+bool join_matches(match_progress* into, match_progress* more, const unsigned char* block) {
+  if (more->found == 0) {
+    free_pages(more->records);
+    return true;
+  }
+  if (into->found == 0) {
+    free_pages(into->records);
+    *into = *more;
+    return true;
+  }
+  const std::size_t count = into->found + more->found;
+  if (count > into->capacity) {
+    void* grown = grow_pages(into->records, count * sizeof(name_record));
+    if (grown == nullptr) {
+      free_pages(more->records);
+      return false;
+    }
+    into->records = static_cast<name_record*>(grown);
+    into->capacity = count;
+  }
+  std::memcpy(into->records + into->found, more->records, more->found * sizeof(name_record));
+  free_pages(more->records);
+  // Both shared runs are ASCII: the run of all is where the two first
+  // matches part, folded.
+  const unsigned char* a = name_at(block, into->first_at).bytes;
+  const unsigned char* b = name_at(block, more->first_at).bytes;
+  std::size_t shared = 0;
+  while (shared < into->shared && shared < more->shared && fold(a[shared]) == fold(b[shared]))
+    ++shared;
+  if (!into->keyed || into->shared != shared)
+    key_records(into->records, into->found, block, shared);
+  if (!more->keyed || more->shared != shared)
+    key_records(into->records + into->found, more->found, block, shared);
+  into->found = count;
+  into->shared = shared;
+  into->keyed = true;
+  summarize_keys(into->records, count, &into->summary);
+  return true;
+}
+
 bool find_matches(const folder_names& folder, const char* name_pattern, name_record** matches,
                   std::size_t* count, std::size_t* depth, key_summary* summary) {
   match_progress progress;

@@ -39,6 +39,12 @@ bool match_names(match_progress* progress, const unsigned char* block, std::size
 /// keys. The records are the caller's, to free with free_pages.
 void end_matching(match_progress* progress, const unsigned char* block);
 
+/// Joins the matching `more`, of the names of `block` after those of
+/// `into`, to `into`, and frees it: the records of both, keyed from the
+/// depth that all share, with their summary. False when there is no memory
+/// for them; `more` is freed all the same.
+bool join_matches(match_progress* into, match_progress* more, const unsigned char* block);
+
 /// Puts the names of `folder` that match `name_pattern` into `*matches`
 /// (from grow_pages, the caller's to free, with `*count` records), in the
 /// folder's order, keyed as end_matching says from `*depth` on, with their

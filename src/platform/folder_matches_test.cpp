@@ -189,6 +189,30 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
       expect_summary_of(progress.records, progress.found, progress.summary);
       free_pages(progress.records);
     }
+
+    // Matched in two parts, joined, from a split anywhere: the same again.
+    for (std::size_t split_at_name : {std::size_t{0}, std::size_t{1}, std::size_t{9},
+                                      c.names.size() / 2, c.names.size() - 1, c.names.size()}) {
+      SCOPED_TRACE("split at name " + std::to_string(split_at_name));
+      std::size_t split = 0;
+      for (std::size_t n = 0; n < split_at_name; ++n) split = name_at(found.names.block, split).next;
+      match_progress first, second;
+      begin_matching(&first, "*.jpg");
+      begin_matching(&second, "*.jpg");
+      ASSERT_TRUE(match_names(&first, found.names.block, 0, split));
+      ASSERT_TRUE(match_names(&second, found.names.block, split, found.names.size));
+      ASSERT_TRUE(join_matches(&first, &second, found.names.block));
+      end_matching(&first, found.names.block);
+      ASSERT_EQ(first.found, found.count);
+      EXPECT_EQ(first.shared, found.depth);
+      for (std::size_t i = 0; i < found.count; ++i) {
+        ASSERT_EQ(first.records[i].at, found.records[i].at) << "record " << i;
+        ASSERT_EQ(first.records[i].key, found.records[i].key) << "record " << i;
+        ASSERT_EQ(first.records[i].more, found.records[i].more) << "record " << i;
+      }
+      expect_summary_of(first.records, first.found, first.summary);
+      free_pages(first.records);
+    }
   }
 }
 

@@ -64,6 +64,20 @@ void start_following(name_feed* feed, const folder_names* names) {
   }
 }
 
+// Marks where the next name will begin, unless a mark is near enough.
+void mark(folder_names* names) {
+  if (names->mark_count > 0 &&
+      names->size - names->marks[names->mark_count - 1] < names->mark_every)
+    return;
+  constexpr unsigned most = sizeof names->marks / sizeof names->marks[0];
+  if (names->mark_count == most) {  // every other mark goes
+    for (unsigned i = 0; i < most / 2; ++i) names->marks[i] = names->marks[2 * i + 1];
+    names->mark_count = most / 2;
+    names->mark_every *= 2;
+  }
+  names->marks[names->mark_count++] = names->size;
+}
+
 // Hands the follower the names so far; `whole` when they are all.
 void hand_over(name_feed* feed, const folder_names* names, bool whole) {
   pthread_mutex_lock(&feed->lock);
@@ -184,6 +198,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed) 
     errno = ENOMEM;
     return nullptr;
   }
+  names->mark_every = feed_stretch;
   // Where the follower is next started or handed names; past the end of
   // any block when there is none.
   std::size_t next_handing = feed != nullptr && feed->follow != nullptr ? follow_from : SIZE_MAX;
@@ -204,6 +219,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed) 
     if (names->size >= next_handing && feed != nullptr) {
       if (!feed->started && feed->follow != nullptr) start_following(feed, names);
       else if (feed->started) hand_over(feed, names, false);
+      mark(names);
       next_handing = feed->started ? names->size + feed_stretch : SIZE_MAX;
     }
   }
@@ -217,6 +233,18 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed) 
     ++names->users;
   }
   return names;
+}
+
+std::size_t names_halfway(const folder_names& names) {
+  std::size_t best = 0;
+  for (unsigned i = 0; i < names.mark_count; ++i) {
+    const std::size_t at = names.marks[i];
+    const auto off = [&names](std::size_t a) {
+      return a > names.size / 2 ? a - names.size / 2 : names.size / 2 - a;
+    };
+    if (at < names.size && (best == 0 || off(at) < off(best))) best = at;
+  }
+  return best;
 }
 
 void release_folder_names(folder_names* names) {

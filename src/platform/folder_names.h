@@ -24,7 +24,16 @@ struct folder_names {
   int users = 1;             // the searches using it, and the memory of the last folder
   dev_t device = 0;
   ino_t inode = 0;
+  // Where some names begin, spread over a followed reading's block, so that
+  // it can be matched in parts: a mark at least every `mark_every` bytes.
+  std::size_t marks[32];
+  unsigned mark_count = 0;
+  std::size_t mark_every = 0;
 };
+
+/// Where a name begins near the middle of the block of `names`; 0 when
+/// none is known.
+std::size_t names_halfway(const folder_names& names);
 
 /// A thread that follows a long reading of a folder: it is handed the names
 /// a stretch at a time as they are read, and may go on once the reading

@@ -44,9 +44,11 @@ void* grow_pages(void* pages, std::size_t size) {
   if (old == nullptr) {
     moved = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   } else {
-#ifdef MREMAP_MAYMOVE
+#if defined(MREMAP_MAYMOVE) && !defined(__SANITIZE_THREAD__)
     moved = mremap(old, old_mapped, mapped, MREMAP_MAYMOVE);
 #else
+    // (ThreadSanitizer does not follow mremap: pages that one thread gave up
+    // and another got again would seem the first one's still.)
     moved = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (moved != MAP_FAILED) {
       std::memcpy(moved, old, old_mapped);
