@@ -48,6 +48,7 @@ struct directory_search {
   pthread_t sorter{};                  // sorting the matches, when sorter_runs
   bool sorter_runs = false;
   key_summary summary;  // of the matches' keys
+  sort_sharing sharing;  // the sort's groups that the search sorts itself while it waits
 };
 
 namespace {
@@ -111,7 +112,7 @@ void follow_reading(name_feed* feed) {
   search->followed.store(following::matched, std::memory_order_release);
   if (search->count > 0)
     sort_names(search->matches, search->count, block, search->depth, &search->placed,
-               &search->summary);
+               &search->summary, &search->sharing);
 }
 
 // Waits for the thread that follows the reading to have matched the names;
@@ -174,7 +175,8 @@ bool match_folder(directory_search* search) {
 
 void* sort_matches(void* search) {
   directory_search* s = static_cast<directory_search*>(search);
-  sort_names(s->matches, s->count, s->folder->block, s->depth, &s->placed, &s->summary);
+  sort_names(s->matches, s->count, s->folder->block, s->depth, &s->placed, &s->summary,
+             &s->sharing);
   return nullptr;
 }
 
@@ -189,17 +191,19 @@ void start_sorting(directory_search* search) {
   sort_matches(search);
 }
 
-// Waits until the match to hand out next is in its place; returns how many
-// are.
-std::size_t wait_for_next(const directory_search* search) {
+// Waits until the match to hand out next is in its place, sorting the last
+// groups of the sort meanwhile where that helps; returns how many of the
+// matches from the next on are known to be in their places, plus the next.
+std::size_t wait_for_next(directory_search* search) {
   for (;;) {
     const std::size_t placed = search->placed.load(std::memory_order_acquire);
     if (placed > search->next) return placed;
-    sched_yield();
+    if (search->next >= search->sharing.helped_from) return search->count;
+    if (!help_sort(&search->sharing)) sched_yield();
   }
 }
 
-void hand_out(const directory_search* search, search_entry* entry) {
+void hand_out(directory_search* search, search_entry* entry) {
   const std::size_t placed = wait_for_next(search);
   const block_name name = name_at(search->folder->block, search->matches[search->next].at);
   // In whole chunks: a copy of a length known only now costs more to set up

@@ -22,6 +22,10 @@ namespace {
 // than they save there.
 constexpr std::size_t small_group = 48;
 
+// From this many records on, a sort with a helper (sort_sharing) shares
+// its groups; below, they take about as long to sort as to hand over.
+constexpr std::size_t shared_from = 32768;
+
 // The units of the character that starts at name[i], put in `units` (one,
 // or two for a surrogate pair), each upper-cased; returns how many bytes the
 // character takes. A byte that starts no valid UTF-8 sequence (a stray
@@ -267,6 +271,32 @@ struct placing {
   }
 };
 
+// Puts each record in its bucket (`home_of`, from `low` to `high`), in
+// place: bucket b is to hold sizes[b] records from begin[b] on, and
+// next[b] starts as begin[b].
+//
+// A round goes through the records not yet in place in each bucket in turn
+// and swaps each into the next place of its own bucket; the record swapped
+// back, which may belong elsewhere, waits for the next round. The swaps of
+// a round do not wait on one another, so the processor fetches many records
+// at once; sending one record home and then the one it displaced would wait
+// for each fetch in turn.
+template <typename Home>
+void distribute(name_record* records, const std::uint32_t* sizes, const std::uint32_t* begin,
+                std::uint32_t* next, unsigned low, unsigned high, Home home_of) {
+  for (bool unplaced = true; unplaced;) {
+    unplaced = false;
+    for (unsigned b = low; b <= high; ++b) {
+      const std::uint32_t end = begin[b] + sizes[b];
+      for (std::uint32_t i = next[b]; i < end; ++i) {
+        const unsigned home = home_of(records[i]);
+        std::swap(records[i], records[next[home]++]);
+      }
+      unplaced |= next[b] != end;
+    }
+  }
+}
+
 void sort_by_comparison(name_record* records, std::size_t count, const unsigned char* block,
                         std::size_t depth) {
   std::sort(records, records + count, [block, depth](const name_record& a, const name_record& b) {
@@ -276,7 +306,29 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
-                const std::uint32_t* counted = nullptr);
+                const std::uint32_t* counted = nullptr, sort_sharing* sharing = nullptr);
+
+// Sorts the bucket of `count` records whose key has `byte` at `shift`, as
+// sort_group's step leaves it.
+void sort_bucket(name_record* group, std::size_t count, unsigned byte, const unsigned char* block,
+                 std::size_t depth, int shift, std::uint64_t varying, const placing& progress);
+
+// In a sort_sharing, the shift of groups that are each sorted whole.
+constexpr int whole_groups = 64;
+
+// Sorts group `group` of those `sharing` offers.
+void sort_shared(const sort_sharing* sharing, unsigned group, const placing& progress);
+
+// Offers the groups that `sharing` holds to its helper, and sorts those that
+// the helper leaves, from the front.
+void offer_and_sort(sort_sharing* sharing, const placing& progress);
+
+// Offers the buckets of sort_group's first step to `sharing`'s helper and
+// sorts those that the helper leaves, from the front.
+void share_buckets(name_record* records, std::size_t count, const unsigned char* block,
+                   std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
+                   const std::uint32_t* sizes, const std::uint32_t* begin, unsigned low,
+                   unsigned high, sort_sharing* sharing);
 
 // Sorts a small group, whose records hold their names' order bytes from
 // `depth` on, by those twelve bytes alone: no name is read for it. Records
@@ -319,10 +371,11 @@ void sort_small_group(name_record* records, std::size_t count, const unsigned ch
 // sort by. `varying` has bits set at least where the group's keys differ
 // (all of them when that is not known): a byte of the key that is the same
 // in every record is passed over without counting. `counted`, when given,
-// holds how many of the keys begin with each byte.
+// holds how many of the keys begin with each byte. `sharing`, when given,
+// is offered the buckets of the group's first step (share_buckets).
 void sort_group(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
-                const std::uint32_t* counted) {
+                const std::uint32_t* counted, sort_sharing* sharing) {
   if (count < small_group) {
     sort_small_group(records, count, block, depth, progress);
     return;
@@ -382,43 +435,142 @@ void sort_group(name_record* records, std::size_t count, const unsigned char* bl
     begin[b] = next[b] = at;
     at += sizes[b];
   }
-  //
-  // A round goes through the records not yet in place in each bucket in
-  // turn and swaps each into the next place of its own bucket; the record
-  // swapped back, which may belong elsewhere, waits for the next round.
-  // The swaps of a round do not wait on one another, so the processor
-  // fetches many records at once; sending one record home and then the one
-  // it displaced would wait for each fetch in turn.
-  for (bool unplaced = true; unplaced;) {
-    unplaced = false;
-    for (unsigned b = low; b <= high; ++b) {
-      // begin and next are set from low to high, the bytes visited here.
-      // cppcheck-suppress uninitvar
-      const std::uint32_t end = begin[b] + sizes[b];
-      for (std::uint32_t i = next[b]; i < end; ++i) {
-        const unsigned home = records[i].key >> shift & 0xFF;
-        std::swap(records[i], records[next[home]++]);
-      }
-      unplaced |= next[b] != end;
-    }
-  }
+  distribute(records, sizes, begin, next, low, high,
+             [shift](const name_record& record) { return record.key >> shift & 0xFF; });
 
-  // Then each bucket on its own. Bucket 0 holds names that have ended, all
-  // equal when folded.
-  for (unsigned b = low; b <= high; ++b) {
-    if (sizes[b] < 2) continue;
-    name_record* group = records + begin[b];
-    if (b == 0) {
-      sort_by_comparison(group, sizes[b], block, depth);
-      progress.up_to(group + sizes[b]);
-    } else if (shift == 0) {
-      const std::uint64_t varying_there = key_records(group, sizes[b], block, depth + 8);
-      sort_group(group, sizes[b], block, depth + 8, 56, varying_there, progress);
-    } else {
-      sort_group(group, sizes[b], block, depth, shift - 8, varying, progress);
-    }
+  if (sharing != nullptr) {
+    share_buckets(records, count, block, depth, shift, varying, progress, sizes, begin, low,
+                  high, sharing);
+    return;
   }
+  // Then each bucket on its own.
+  for (unsigned b = low; b <= high; ++b)
+    sort_bucket(records + begin[b], sizes[b], b, block, depth, shift, varying, progress);
   progress.up_to(records + count);
+}
+
+void sort_bucket(name_record* group, std::size_t count, unsigned byte, const unsigned char* block,
+                 std::size_t depth, int shift, std::uint64_t varying, const placing& progress) {
+  if (count < 2) return;
+  if (byte == 0) {  // names that have ended, all equal when folded
+    sort_by_comparison(group, count, block, depth);
+    progress.up_to(group + count);
+  } else if (shift == 0) {
+    const std::uint64_t varying_there = key_records(group, count, block, depth + 8);
+    sort_group(group, count, block, depth + 8, 56, varying_there, progress);
+  } else {
+    sort_group(group, count, block, depth, shift - 8, varying, progress);
+  }
+}
+
+void share_buckets(name_record* records, std::size_t count, const unsigned char* block,
+                   std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
+                   const std::uint32_t* sizes, const std::uint32_t* begin, unsigned low,
+                   unsigned high, sort_sharing* sharing) {
+  sharing->records = records;
+  sharing->block = block;
+  sharing->depth = depth;
+  sharing->shift = shift;
+  sharing->varying = varying;
+  unsigned groups = 0;
+  for (unsigned b = low; b <= high; ++b) {
+    if (sizes[b] == 0) continue;
+    sharing->bytes[groups] = static_cast<unsigned char>(b);
+    sharing->begins[groups++] = begin[b];
+  }
+  sharing->begins[groups] = static_cast<std::uint32_t>(count);
+  sharing->groups = groups;
+  offer_and_sort(sharing, progress);
+}
+
+void sort_shared(const sort_sharing* sharing, unsigned group, const placing& progress) {
+  const std::uint32_t from = sharing->begins[group];
+  const std::size_t count = sharing->begins[group + 1] - from;
+  if (sharing->shift == whole_groups) {
+    sort_group(sharing->records + from, count, sharing->block, sharing->depth, 56,
+               sharing->varying, progress);
+  } else {
+    sort_bucket(sharing->records + from, count, sharing->bytes[group], sharing->block,
+                sharing->depth, sharing->shift, sharing->varying, progress);
+  }
+}
+
+void offer_and_sort(sort_sharing* sharing, const placing& progress) {
+  sharing->ends.store(sharing->groups, std::memory_order_relaxed);
+  sharing->offered.store(true, std::memory_order_release);
+  // The groups from the front, while the helper has not taken them.
+  std::uint32_t ends = sharing->ends.load(std::memory_order_acquire);
+  for (;;) {
+    const std::uint32_t front = ends >> 16;
+    if (front >= (ends & 0xFFFF)) break;
+    if (!sharing->ends.compare_exchange_weak(ends, ends + (1u << 16), std::memory_order_acq_rel))
+      continue;
+    sort_shared(sharing, front, progress);
+    ends = sharing->ends.load(std::memory_order_acquire);
+  }
+  progress.up_to(sharing->records + sharing->begins[ends >> 16]);
+}
+
+// Whether the first radix step of records with `summary` would part them
+// into groups enough, and even enough, to share: else the records are first
+// parted by ranges of their keys (share_ranges).
+bool radix_step_shares(const key_summary& summary, std::size_t count) {
+  if ((summary.varying >> 56) == 0) return true;  // a later byte's step: not known here
+  unsigned groups = 0;
+  std::uint32_t largest = 0;
+  for (std::uint32_t size : summary.first_bytes) {
+    groups += size != 0;
+    largest = size > largest ? size : largest;
+  }
+  return groups >= 4 && largest <= count / 3;
+}
+
+// Parts the records, keyed from `depth`, into up to eight ranges of keys
+// of about as many records each (a sample's keys mark them), and shares
+// the ranges as groups, each sorted whole. False when the sample's keys
+// are all one: the records are then as they were.
+bool share_ranges(name_record* records, std::size_t count, const unsigned char* block,
+                  std::size_t depth, std::uint64_t varying, const placing& progress,
+                  sort_sharing* sharing) {
+  constexpr unsigned ranges = 8;
+  constexpr unsigned sample = 16 * ranges - 1;
+  std::uint64_t keys[sample];
+  for (std::size_t i = 0; i < sample; ++i)
+    keys[i] = records[(2 * i + 1) * count / static_cast<std::size_t>(2 * sample)].key;
+  std::sort(keys, keys + sample);
+  // A record's range is how many of these its key reaches.
+  std::uint64_t bounds[ranges - 1] = {};
+  unsigned bound_count = 0;
+  for (unsigned r = 1; r < ranges; ++r) {
+    const std::uint64_t bound = keys[r * (sample + 1) / ranges];
+    if (bound > (bound_count == 0 ? keys[0] : bounds[bound_count - 1])) bounds[bound_count++] = bound;
+  }
+  if (bound_count == 0) return false;
+  const auto range_of = [&bounds, bound_count](const name_record& record) {
+    unsigned range = 0;
+    for (unsigned b = 0; b < bound_count; ++b) range += record.key >= bounds[b];
+    return range;
+  };
+  std::uint32_t sizes[ranges] = {};
+  for (std::size_t i = 0; i < count; ++i) ++sizes[range_of(records[i])];
+  std::uint32_t begin[ranges];
+  std::uint32_t next[ranges];
+  std::uint32_t at = 0;
+  for (unsigned r = 0; r <= bound_count; ++r) {
+    begin[r] = next[r] = at;
+    sharing->begins[r] = at;
+    at += sizes[r];
+  }
+  distribute(records, sizes, begin, next, 0, bound_count, range_of);
+  sharing->records = records;
+  sharing->block = block;
+  sharing->depth = depth;
+  sharing->shift = whole_groups;
+  sharing->varying = varying;
+  sharing->groups = bound_count + 1;
+  sharing->begins[bound_count + 1] = static_cast<std::uint32_t>(count);
+  offer_and_sort(sharing, progress);
+  return true;
 }
 
 }  // namespace
@@ -508,7 +660,8 @@ void summarize_keys(const name_record* records, std::size_t count, key_summary* 
 }
 
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, std::atomic<std::size_t>* placed, const key_summary* summary) {
+                std::size_t depth, std::atomic<std::size_t>* placed, const key_summary* summary,
+                sort_sharing* sharing) {
   const placing progress{records, placed};
   if (count < 2) {
     progress.up_to(records + count);
@@ -519,5 +672,25 @@ void sort_names(name_record* records, std::size_t count, const unsigned char* bl
     summarize_keys(records, count, &own);
     summary = &own;
   }
-  sort_group(records, count, block, depth, 56, summary->varying, progress, summary->first_bytes);
+  if (sharing != nullptr && count >= shared_from && !radix_step_shares(*summary, count) &&
+      share_ranges(records, count, block, depth, summary->varying, progress, sharing))
+    return;
+  sort_group(records, count, block, depth, 56, summary->varying, progress, summary->first_bytes,
+             count >= shared_from ? sharing : nullptr);
+}
+
+bool help_sort(sort_sharing* sharing) {
+  if (!sharing->offered.load(std::memory_order_acquire)) return false;
+  std::uint32_t ends = sharing->ends.load(std::memory_order_acquire);
+  std::uint32_t back;
+  do {
+    const std::uint32_t front = ends >> 16;
+    back = ends & 0xFFFF;
+    if (back <= front + 1) return false;  // the sort's own group is the last
+    const std::uint32_t size = sharing->begins[back] - sharing->begins[back - 1];
+    if (size > sharing->begins[back - 1] - sharing->begins[front]) return false;
+  } while (!sharing->ends.compare_exchange_weak(ends, ends - 1, std::memory_order_acq_rel));
+  sort_shared(sharing, back - 1, placing{sharing->records, nullptr});
+  sharing->helped_from = sharing->begins[back - 1];
+  return true;
 }

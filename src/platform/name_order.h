@@ -104,6 +104,26 @@ void summarize_keys(const name_record* records, std::size_t count, key_summary* 
 std::uint64_t key_records(name_record* records, std::size_t count, const unsigned char* block,
                           std::size_t depth);
 
+/// A sort that another thread may help with: once the sort has put the
+/// records in the groups of its first radix step, it takes the groups from
+/// the front, in their order, and the helper may take them from the back
+/// (help_sort), one at a time.
+struct sort_sharing {
+  // Set by the sort before `offered`:
+  name_record* records = nullptr;
+  const unsigned char* block = nullptr;
+  std::size_t depth = 0;
+  int shift = 0;
+  std::uint64_t varying = 0;
+  unsigned groups = 0;               // how many groups, each of one byte of the step
+  unsigned char bytes[256];          // the byte of each group
+  std::uint32_t begins[257];         // where each group begins; begins[groups] is the end
+  std::atomic<bool> offered{false};  // the groups may be taken
+  std::atomic<std::uint32_t> ends{0};  // the next group of the front << 16 | one past the back's
+  // The helper's own: the records from here on are in their places.
+  std::size_t helped_from = SIZE_MAX;
+};
+
 /// Sorts `records`, names of `block`, into that order: a radix sort over the
 /// order bytes, eight at a time, with no memory beyond the records and the
 /// stack. The names must agree in their order bytes before `depth`, and each
@@ -112,9 +132,18 @@ std::uint64_t key_records(name_record* records, std::size_t count, const unsigne
 /// stores in it, as it goes, how many of the first records are in their
 /// places (with release order), ending with `count`: another thread may hand
 /// those out while the sort goes on. `summary`, when given, must be that of
-/// the records' keys.
+/// the records' keys. With `sharing`, the sort offers a helper its last
+/// groups: `placed` then stops at the first group the helper took.
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
                 std::size_t depth, std::atomic<std::size_t>* placed = nullptr,
-                const key_summary* summary = nullptr);
+                const key_summary* summary = nullptr, sort_sharing* sharing = nullptr);
+
+/// For a thread that waits for the sort's records: sorts the last group of
+/// the sort's first step that neither it nor the sort has taken, when the
+/// sort has offered its groups and has at least as many records still
+/// before that group to sort as the group holds (so that the helper is not
+/// the one left to wait). Then the records from `sharing->helped_from` on are
+/// in their places. False when it took no group.
+bool help_sort(sort_sharing* sharing);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #ifndef _WIN32
 #include <thread>
@@ -361,38 +362,72 @@ TEST(NameOrder, KindsOfRandomBytes) {
 
 #ifndef _WIN32  // the Windows search does not sort; its win32 threads have no std::thread
 // While a sort goes on, the records it says are in their places are those
-// of the finished sort: another thread takes them as the POSIX search does.
+// of the finished sort: another thread takes them as the POSIX search does,
+// on its own or sorting the sort's last groups itself while it waits.
 TEST(NameOrder, RecordsSaidToBeInPlaceAreThoseOfTheFinishedSort) {
   std::mt19937 chance(20261213);
-  std::vector<std::string> names;
-  for (int i = 0; i < 60000; ++i) {
-    // Camera names, dated names that tie long, and names of other scripts.
-    static const char* const words[] = {"IMG_", "img_", "2026-12-13 beach ", "2026-12-13 Beach ",
-                                        "\u041c\u043e\u0441\u043a\u0432\u0430 "};
-    names.push_back(words[chance() % 5] + std::to_string(chance() % 100000) + ".jpg");
-  }
-  std::vector<unsigned char> block;
-  std::vector<name_record> records;
-  lay_out(names, 0, &block, &records);
-  std::vector<name_record> sorted_records = records;
-  sort_names(sorted_records.data(), sorted_records.size(), block.data(), 0);
+  // Camera names, whose first radix step parts them evenly, and a mix whose
+  // first step does not: camera names, dated names that tie long, and names
+  // of another script.
+  const struct {
+    const char* what;
+    std::vector<const char*> words;
+  } kinds[] = {
+      {"camera names", {"IMG_"}},
+      {"a mix", {"IMG_", "img_", "2026-12-13 beach ", "2026-12-13 Beach ",
+                 "\u041c\u043e\u0441\u043a\u0432\u0430 "}},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    std::vector<std::string> names;  // no two alike, as in a folder
+    std::set<std::string> taken_names;
+    while (names.size() < 60000) {
+      const std::string name = kind.words[chance() % kind.words.size()] +
+                               std::to_string(chance() % 1000000) + ".jpg";
+      if (taken_names.insert(name).second) names.push_back(name);
+    }
+    std::vector<unsigned char> block;
+    std::vector<name_record> unsorted;
+    lay_out(names, 0, &block, &unsorted);
+    std::vector<name_record> sorted_records = unsorted;
+    sort_names(sorted_records.data(), sorted_records.size(), block.data(), 0);
 
-  std::atomic<std::size_t> placed{0};
-  std::thread sorter(
-      [&] { sort_names(records.data(), records.size(), block.data(), 0, &placed); });
-  std::vector<std::uint32_t> taken;
-  bool shrank = false;
-  while (taken.size() < records.size() && !shrank) {
-    const std::size_t now = placed.load(std::memory_order_acquire);
-    shrank = now < taken.size();
-    while (taken.size() < now) taken.push_back(records[taken.size()].at);
-    std::this_thread::yield();
+    for (const bool helping : {false, true}) {
+      SCOPED_TRACE(helping ? "helping" : "waiting");
+      std::vector<name_record> records = unsorted;
+      std::atomic<std::size_t> placed{0};
+      sort_sharing sharing;
+      std::thread sorter([&] {
+        sort_names(records.data(), records.size(), block.data(), 0, &placed, nullptr, &sharing);
+      });
+      std::vector<std::uint32_t> taken;
+      bool shrank = false;
+      std::size_t last = 0;
+      while (taken.size() < records.size() && !shrank) {
+        const std::size_t now = placed.load(std::memory_order_acquire);
+        shrank = now < last;
+        last = now;
+        while (taken.size() < now) taken.push_back(records[taken.size()].at);
+        if (taken.size() >= sharing.helped_from) {
+          while (taken.size() < records.size()) taken.push_back(records[taken.size()].at);
+        } else if (!helping || !help_sort(&sharing)) {
+          std::this_thread::yield();
+        }
+      }
+      sorter.join();
+      EXPECT_FALSE(shrank) << "the records in place only grow";
+      EXPECT_TRUE(sharing.offered) << "the sort offered its groups";
+      if (helping) {
+        EXPECT_EQ(placed.load(), std::min(records.size(), sharing.helped_from));
+      } else {
+        EXPECT_EQ(placed.load(), records.size());
+        EXPECT_EQ(sharing.helped_from, SIZE_MAX);
+      }
+      ASSERT_EQ(taken.size(), records.size());
+      for (std::size_t i = 0; i < taken.size(); ++i)
+        ASSERT_EQ(taken[i], sorted_records[i].at) << "record " << i;
+    }
   }
-  sorter.join();
-  EXPECT_FALSE(shrank) << "the records in place only grow";
-  EXPECT_EQ(placed.load(), records.size());
-  for (std::size_t i = 0; i < taken.size(); ++i)
-    ASSERT_EQ(taken[i], sorted_records[i].at) << "record " << i;
 }
 #endif
 
