@@ -52,6 +52,7 @@ void start_following(name_feed* feed, const folder_names* names) {
     feed->stack = static_cast<unsigned char*>(stack);
     feed->block = names->block;
     feed->ready = names->size;
+    feed->unsettled_from = feed->settled = names->size;
     feed->started =
         pthread_attr_setstack(&attributes, feed->stack + guard_page(), follower_stack) == 0 &&
         pthread_create(&feed->follower, &attributes, run_follower, feed) == 0;
@@ -87,6 +88,27 @@ void hand_over(name_feed* feed, const folder_names* names, bool whole) {
   pthread_mutex_unlock(&feed->lock);
 }
 
+// Gives the names whose records lie in [at, end) of `block`, added with the
+// kind aligned when they have a byte from 0x80 on, their true kind.
+void settle_kinds(unsigned char* block, std::size_t at, std::size_t end) {
+  while (at < end) {
+    const block_name name = name_at(block, at);
+    if (name.kind != name_kind::ascii && kind_of(name.bytes, name.length) == name_kind::other)
+      block[at + 2] |= 0x40;  // the kind's bit, in the length's high byte
+    at = name.next;
+  }
+}
+
+// Ends the follower for good, and settles the kinds of the names it left.
+void stop_following(name_feed* feed, folder_names* names) {
+  end_following(feed);
+  feed->follow = nullptr;
+  if (feed->unsettled_from != SIZE_MAX) {
+    settle_kinds(names->block, feed->settled, names->size);
+    feed->unsettled_from = SIZE_MAX;
+  }
+}
+
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -120,15 +142,19 @@ bool grow(folder_names* names, std::size_t capacity, name_feed* feed) {
 // Adds a name to the block, which grows by doubling. False when there is no
 // memory, even once the follower has given up its own.
 bool add(folder_names* names, const char* name, std::size_t length, name_feed* feed) {
-  const name_kind kind = kind_of(reinterpret_cast<const unsigned char*>(name), length);
+  // While a thread follows the reading, it tells the kinds of names beyond
+  // ASCII, which takes decoding them.
+  const name_kind kind = feed == nullptr || !feed->started
+                             ? kind_of(reinterpret_cast<const unsigned char*>(name), length)
+                         : is_ascii(name, length) ? name_kind::ascii
+                                                  : name_kind::aligned;
   const std::size_t needed = names->size + name_record_size(length, kind);
   if (needed + names_slack > names->capacity) {
     std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
     while (grown < needed + names_slack) grown *= 2;
     if (!grow(names, grown, feed)) {
       if (feed == nullptr || !feed->started) return false;
-      end_following(feed);
-      feed->follow = nullptr;  // for good
+      stop_following(feed, names);
       if (!grow(names, grown, feed)) return false;
     }
   }
@@ -155,6 +181,10 @@ bool wait_for_names(name_feed* feed, std::size_t from, const unsigned char** blo
     *end = feed->ready;
   }
   pthread_mutex_unlock(&feed->lock);
+  if (more && *end > feed->settled) {
+    settle_kinds(feed->block, feed->settled, *end);
+    feed->settled = *end;
+  }
   return more;
 }
 

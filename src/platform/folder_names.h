@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/name_block.h"
 
@@ -48,11 +49,16 @@ struct name_feed {
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
   // Under the lock:
-  const unsigned char* block = nullptr;  // the block, where it lies now
-  std::size_t ready = 0;                 // bytes of it handed over
+  unsigned char* block = nullptr;  // the block, where it lies now
+  std::size_t ready = 0;           // bytes of it handed over
   bool ended = false;                    // the reading ended whole
   bool quit = false;                     // the follower is to stop
   bool inside = false;                   // the follower reads the block: it may not move
+  // The names from `unsettled_from` on, while the follower runs, are added
+  // with the kind aligned when they have a byte from 0x80 on; the follower
+  // settles their kinds (kind_of) as it is handed them, up to `settled`.
+  std::size_t unsettled_from = SIZE_MAX;
+  std::size_t settled = 0;
 };
 
 /// The names of the folder open as `dir`, with one use taken for the caller:
@@ -69,9 +75,9 @@ struct name_feed {
 folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed = nullptr);
 
 /// For the follower: waits for names past offset `from` of the block, and
-/// gives the block and the end of the names handed over so far. The block
-/// stays where it is until leave_names. False when no more will come: the
-/// reading ended, failed, or the follower is to stop.
+/// gives the block and the end of the names handed over so far, their kinds
+/// settled. The block stays where it is until leave_names. False when no
+/// more will come: the reading ended, failed, or the follower is to stop.
 bool wait_for_names(name_feed* feed, std::size_t from, const unsigned char** block,
                     std::size_t* end);
 

@@ -147,7 +147,9 @@ void follow(name_feed* feed) {
 }
 
 // A long reading is followed as it goes: the follower sees every name once,
-// in stretches that join up, while the block grows and moves under them.
+// in stretches that join up, while the block grows and moves under them,
+// each name of its kind (ASCII, aligned, and other: U+0250 upper-cases into
+// three bytes from two, and a lone 0xE9 is no UTF-8).
 TEST(FolderNames, AFollowerSeesEachNameOnceAsTheReadingGoes) {
   forget_last_folder();
   scratch_folder folder;
@@ -174,6 +176,15 @@ TEST(FolderNames, AFollowerSeesEachNameOnceAsTheReadingGoes) {
   EXPECT_FALSE(seen.gaps);
   EXPECT_TRUE(seen.read_whole);
   EXPECT_EQ(seen.end, names->size);
+  // The follower told the kinds of the names it was handed.
+  std::size_t others = 0;
+  for (std::size_t at = 0; at < names->size; at = name_at(names->block, at).next) {
+    const block_name name = name_at(names->block, at);
+    ASSERT_EQ(name.kind, kind_of(name.bytes, name.length))
+        << std::string(reinterpret_cast<const char*>(name.bytes), name.length);
+    others += name.kind == name_kind::other;
+  }
+  EXPECT_EQ(others, 20000u);
   release_folder_names(names);
   forget_last_folder();
 }
