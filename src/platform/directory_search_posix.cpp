@@ -199,7 +199,10 @@ std::size_t wait_for_next(directory_search* search) {
     const std::size_t placed = search->placed.load(std::memory_order_acquire);
     if (placed > search->next) return placed;
     if (search->next >= search->sharing.helped_from) return search->count;
-    if (!help_sort(&search->sharing)) sched_yield();
+    // Before the first match is handed out, the wait is for the sort's
+    // first group, which comes soon; a wait after that says the sort is
+    // behind the writing of the page.
+    if (search->next == 0 || !help_sort(&search->sharing)) sched_yield();
   }
 }
 
