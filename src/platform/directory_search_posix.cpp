@@ -37,8 +37,7 @@ enum class following : int { matching, matched, given_up };
 struct directory_search {
   const char* name_pattern = nullptr;
   folder_names* folder = nullptr;
-  name_feed feed;           // for the thread that follows the reading
-  match_progress progress;  // that thread's matching
+  name_feed feed;  // for the thread that follows the reading
   std::atomic<following> followed{following::matching};
   name_record* matches = nullptr;  // in the order they are handed out, from grow_pages
   std::size_t count = 0;
@@ -83,32 +82,36 @@ DIR* open_folder_of(const char* pattern, const char* name_pattern) {
   return dir;
 }
 
+// Makes the matches of an ended matching (end_matching) the search's.
+void take_matches(directory_search* search, const match_progress* progress) {
+  search->matches = progress->records;
+  search->count = progress->found;
+  search->depth = progress->shared;
+  search->summary = progress->summary;
+}
+
 // What the thread that follows the reading does: it matches the names as
 // they come, then sorts the matches. Without memory for them it gives up, and
 // the search matches them itself once the reading is done.
 void follow_reading(name_feed* feed) {
   directory_search* search = static_cast<directory_search*>(feed->context);
-  match_progress* progress = &search->progress;
-  begin_matching(progress, search->name_pattern);
+  match_progress progress;
+  begin_matching(&progress, search->name_pattern);
   bool enough_memory = true;
   const unsigned char* block;
   std::size_t end;
   for (std::size_t from = 0; wait_for_names(feed, from, &block, &end); from = end) {
-    if (enough_memory) enough_memory = match_names(progress, block, from, end);
+    if (enough_memory) enough_memory = match_names(&progress, block, from, end);
     leave_names(feed);
   }
   block = names_read(feed);
   if (!enough_memory || block == nullptr) {
-    free_pages(progress->records);
-    progress->records = nullptr;
+    free_pages(progress.records);
     search->followed.store(following::given_up, std::memory_order_release);
     return;
   }
-  end_matching(progress, block);
-  search->matches = progress->records;
-  search->count = progress->found;
-  search->depth = progress->shared;
-  search->summary = progress->summary;
+  end_matching(&progress, block);
+  take_matches(search, &progress);
   search->followed.store(following::matched, std::memory_order_release);
   if (search->count > 0)
     sort_names(search->matches, search->count, block, search->depth, &search->placed,
@@ -160,10 +163,7 @@ bool match_folder(directory_search* search) {
     if (enough_memory && second.enough_memory &&
         join_matches(&first, &second.progress, folder.block)) {
       end_matching(&first, folder.block);
-      search->matches = first.records;
-      search->count = first.found;
-      search->depth = first.shared;
-      search->summary = first.summary;
+      take_matches(search, &first);
       return true;
     }
     if (!second.enough_memory || !enough_memory) free_pages(second.progress.records);

@@ -216,6 +216,21 @@ TEST_F(DirectorySearchTest, ASearchClosedEarlyEndsItsSortFirst) {
   EXPECT_EQ(found("*.jpg").size(), 20000u);
 }
 
+// A search of "*.jpg" in a fresh reading of the folder whose readdir fails
+// with `error` after `after` entries fails.
+void expect_a_failed_search(long after, int error) {
+  search_forget_folders();
+  readdir_fails_after = after;
+  readdir_error = error;
+  reading = nullptr;
+  search_entry entry;
+  const search_handle search = search_first("*.jpg", &entry);
+  readdir_fails_after = -1;
+  EXPECT_EQ(search, no_search);
+  EXPECT_TRUE(search_failed());
+  search_close(search);
+}
+
 // A reading that fails once begun, at its first entry (EOVERFLOW, as a
 // 32-bit program without 64-bit inode numbers meets on ext4) or later, fails
 // the search: the page would miss pictures. The end of the folder does not.
@@ -228,16 +243,7 @@ TEST_F(DirectorySearchTest, AReadingThatFailsMidwayFailsTheSearch) {
                {5, EACCES}};
   for (const auto& c : cases) {
     SCOPED_TRACE("after " + std::to_string(c.after) + " entries, " + std::strerror(c.error));
-    search_forget_folders();
-    readdir_fails_after = c.after;
-    readdir_error = c.error;
-    reading = nullptr;
-    search_entry entry;
-    const search_handle search = search_first("*.jpg", &entry);
-    readdir_fails_after = -1;
-    EXPECT_EQ(search, no_search);
-    EXPECT_TRUE(search_failed());
-    search_close(search);
+    expect_a_failed_search(c.after, c.error);
   }
   // Read whole, the same folder hands over every match and no failure.
   search_forget_folders();
@@ -252,15 +258,7 @@ TEST_F(DirectorySearchTest, AFollowedReadingThatFailsFailsTheSearch) {
   for (int i = 0; i < 20000; ++i) folder_.add_file("IMG_" + std::to_string(100000 + i) + ".jpg");
   for (long after : {100L, 15000L, 19990L, 20001L}) {
     SCOPED_TRACE("after " + std::to_string(after) + " entries");
-    search_forget_folders();
-    readdir_fails_after = after;
-    readdir_error = EIO;
-    reading = nullptr;
-    search_entry entry;
-    const search_handle search = search_first("*.jpg", &entry);
-    readdir_fails_after = -1;
-    EXPECT_EQ(search, no_search);
-    EXPECT_TRUE(search_failed());
+    expect_a_failed_search(after, EIO);
   }
   search_forget_folders();
   EXPECT_EQ(found("*.jpg").size(), 20000u);

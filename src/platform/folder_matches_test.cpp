@@ -49,6 +49,23 @@ struct matches_of_jpg {
   matches_of_jpg& operator=(const matches_of_jpg&) = delete;
 };
 
+// An ended matching has the records, depth and summary of `found`; its
+// records go.
+void expect_the_same_matching(match_progress* progress, const matches_of_jpg& found) {
+  EXPECT_EQ(progress->found, found.count);
+  EXPECT_EQ(progress->shared, found.depth);
+  for (std::size_t i = 0; i < found.count && i < progress->found; ++i) {
+    const name_record& got = progress->records[i];
+    const name_record& expected = found.records[i];
+    if (got.at != expected.at || got.key != expected.key || got.more != expected.more) {
+      ADD_FAILURE() << "record " << i << " differs";
+      break;
+    }
+  }
+  expect_summary_of(progress->records, progress->found, progress->summary);
+  free_pages(progress->records);
+}
+
 found matches_in(const scratch_folder& folder, const char* pattern) {
   forget_last_folder();
   DIR* dir = opendir(folder.path().c_str());
@@ -179,15 +196,7 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
         at = end;
       }
       end_matching(&progress, found.names.block);
-      ASSERT_EQ(progress.found, found.count);
-      EXPECT_EQ(progress.shared, found.depth);
-      for (std::size_t i = 0; i < found.count; ++i) {
-        ASSERT_EQ(progress.records[i].at, found.records[i].at) << "record " << i;
-        ASSERT_EQ(progress.records[i].key, found.records[i].key) << "record " << i;
-        ASSERT_EQ(progress.records[i].more, found.records[i].more) << "record " << i;
-      }
-      expect_summary_of(progress.records, progress.found, progress.summary);
-      free_pages(progress.records);
+      expect_the_same_matching(&progress, found);
     }
 
     // Matched in two parts, joined, from a split anywhere: the same again.
@@ -203,15 +212,7 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
       ASSERT_TRUE(match_names(&second, found.names.block, split, found.names.size));
       ASSERT_TRUE(join_matches(&first, &second, found.names.block));
       end_matching(&first, found.names.block);
-      ASSERT_EQ(first.found, found.count);
-      EXPECT_EQ(first.shared, found.depth);
-      for (std::size_t i = 0; i < found.count; ++i) {
-        ASSERT_EQ(first.records[i].at, found.records[i].at) << "record " << i;
-        ASSERT_EQ(first.records[i].key, found.records[i].key) << "record " << i;
-        ASSERT_EQ(first.records[i].more, found.records[i].more) << "record " << i;
-      }
-      expect_summary_of(first.records, first.found, first.summary);
-      free_pages(first.records);
+      expect_the_same_matching(&first, found);
     }
   }
 }

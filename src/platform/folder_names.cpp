@@ -4,8 +4,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -27,13 +25,9 @@ constexpr std::size_t follow_from = std::size_t{256} << 10;
 // over costs a wake-up, and the names are still in the cache.
 constexpr std::size_t feed_stretch = std::size_t{64} << 10;
 
-// The follower's stack, with a page below it that no one may touch.
+// The follower's stack, with a page below it that no one may touch
+// (page_size).
 constexpr std::size_t follower_stack = std::size_t{8} << 20;
-
-std::size_t guard_page() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
 
 void* run_follower(void* feed) {
   name_feed* f = static_cast<name_feed*>(feed);
@@ -44,22 +38,22 @@ void* run_follower(void* feed) {
 // Starts the follower, handing it the names so far; if it cannot be, the
 // reading goes on without it.
 void start_following(name_feed* feed, const folder_names* names) {
-  void* stack = mmap(nullptr, guard_page() + follower_stack, PROT_READ | PROT_WRITE,
+  void* stack = mmap(nullptr, page_size() + follower_stack, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   pthread_attr_t attributes;
-  if (stack != MAP_FAILED && mprotect(stack, guard_page(), PROT_NONE) == 0 &&
+  if (stack != MAP_FAILED && mprotect(stack, page_size(), PROT_NONE) == 0 &&
       pthread_attr_init(&attributes) == 0) {
     feed->stack = static_cast<unsigned char*>(stack);
     feed->block = names->block;
     feed->ready = names->size;
-    feed->unsettled_from = feed->settled = names->size;
+    feed->settled = names->size;
     feed->started =
-        pthread_attr_setstack(&attributes, feed->stack + guard_page(), follower_stack) == 0 &&
+        pthread_attr_setstack(&attributes, feed->stack + page_size(), follower_stack) == 0 &&
         pthread_create(&feed->follower, &attributes, run_follower, feed) == 0;
     pthread_attr_destroy(&attributes);
   }
   if (!feed->started) {
-    if (stack != MAP_FAILED) munmap(stack, guard_page() + follower_stack);
+    if (stack != MAP_FAILED) munmap(stack, page_size() + follower_stack);
     feed->stack = nullptr;
     feed->follow = nullptr;  // for good
   }
@@ -99,14 +93,12 @@ void settle_kinds(unsigned char* block, std::size_t at, std::size_t end) {
   }
 }
 
-// Ends the follower for good, and settles the kinds of the names it left.
+// Ends the follower that runs for good, and settles the kinds of the names
+// it left.
 void stop_following(name_feed* feed, folder_names* names) {
   end_following(feed);
   feed->follow = nullptr;
-  if (feed->unsettled_from != SIZE_MAX) {
-    settle_kinds(names->block, feed->settled, names->size);
-    feed->unsettled_from = SIZE_MAX;
-  }
+  settle_kinds(names->block, feed->settled, names->size);
 }
 
 bool is_dot_or_dot_dot(const char* name) {
@@ -209,7 +201,7 @@ void end_following(name_feed* feed) {
   pthread_cond_broadcast(&feed->changed);
   pthread_mutex_unlock(&feed->lock);
   pthread_join(feed->follower, nullptr);
-  munmap(feed->stack, guard_page() + follower_stack);
+  munmap(feed->stack, page_size() + follower_stack);
   feed->stack = nullptr;
   feed->started = false;
 }
@@ -266,14 +258,11 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest, name_feed* feed) 
 }
 
 std::size_t names_halfway(const folder_names& names) {
+  const std::size_t half = names.size / 2;
+  const auto off = [half](std::size_t at) { return at > half ? at - half : half - at; };
   std::size_t best = 0;
-  for (unsigned i = 0; i < names.mark_count; ++i) {
-    const std::size_t at = names.marks[i];
-    const auto off = [&names](std::size_t a) {
-      return a > names.size / 2 ? a - names.size / 2 : names.size / 2 - a;
-    };
-    if (at < names.size && (best == 0 || off(at) < off(best))) best = at;
-  }
+  for (unsigned i = 0; i < names.mark_count; ++i)
+    if (best == 0 || off(names.marks[i]) < off(best)) best = names.marks[i];
   return best;
 }
 

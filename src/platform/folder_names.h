@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
 
 #include "platform/name_block.h"
 
@@ -51,13 +50,12 @@ struct name_feed {
   // Under the lock:
   unsigned char* block = nullptr;  // the block, where it lies now
   std::size_t ready = 0;           // bytes of it handed over
-  bool ended = false;                    // the reading ended whole
-  bool quit = false;                     // the follower is to stop
-  bool inside = false;                   // the follower reads the block: it may not move
-  // The names from `unsettled_from` on, while the follower runs, are added
-  // with the kind aligned when they have a byte from 0x80 on; the follower
-  // settles their kinds (kind_of) as it is handed them, up to `settled`.
-  std::size_t unsettled_from = SIZE_MAX;
+  bool ended = false;              // the reading ended whole
+  bool quit = false;               // the follower is to stop
+  bool inside = false;             // the follower reads the block: it may not move
+  // While the follower runs, names with a byte from 0x80 on are added with
+  // the kind aligned; the follower settles their kinds (kind_of) as it is
+  // handed them, up to here.
   std::size_t settled = 0;
 };
 

@@ -319,9 +319,13 @@ constexpr int whole_groups = 64;
 // Sorts group `group` of those `sharing` offers.
 void sort_shared(const sort_sharing* sharing, unsigned group, const placing& progress);
 
-// Offers the groups that `sharing` holds to its helper, and sorts those that
-// the helper leaves, from the front.
-void offer_and_sort(sort_sharing* sharing, const placing& progress);
+// Offers the `groups` of `count` records whose beginnings `sharing` holds
+// (each to be sorted from `depth` as a bucket of the step at `shift`, or
+// whole) to its helper, and sorts those that the helper leaves, from the
+// front.
+void offer_and_sort(sort_sharing* sharing, name_record* records, std::size_t count,
+                    unsigned groups, const unsigned char* block, std::size_t depth, int shift,
+                    std::uint64_t varying, const placing& progress);
 
 // Offers the buckets of sort_group's first step to `sharing`'s helper and
 // sorts those that the helper leaves, from the front.
@@ -467,20 +471,13 @@ void share_buckets(name_record* records, std::size_t count, const unsigned char*
                    std::size_t depth, int shift, std::uint64_t varying, const placing& progress,
                    const std::uint32_t* sizes, const std::uint32_t* begin, unsigned low,
                    unsigned high, sort_sharing* sharing) {
-  sharing->records = records;
-  sharing->block = block;
-  sharing->depth = depth;
-  sharing->shift = shift;
-  sharing->varying = varying;
   unsigned groups = 0;
   for (unsigned b = low; b <= high; ++b) {
     if (sizes[b] == 0) continue;
     sharing->bytes[groups] = static_cast<unsigned char>(b);
     sharing->begins[groups++] = begin[b];
   }
-  sharing->begins[groups] = static_cast<std::uint32_t>(count);
-  sharing->groups = groups;
-  offer_and_sort(sharing, progress);
+  offer_and_sort(sharing, records, count, groups, block, depth, shift, varying, progress);
 }
 
 void sort_shared(const sort_sharing* sharing, unsigned group, const placing& progress) {
@@ -495,8 +492,17 @@ void sort_shared(const sort_sharing* sharing, unsigned group, const placing& pro
   }
 }
 
-void offer_and_sort(sort_sharing* sharing, const placing& progress) {
-  sharing->ends.store(sharing->groups, std::memory_order_relaxed);
+void offer_and_sort(sort_sharing* sharing, name_record* records, std::size_t count,
+                    unsigned groups, const unsigned char* block, std::size_t depth, int shift,
+                    std::uint64_t varying, const placing& progress) {
+  sharing->records = records;
+  sharing->block = block;
+  sharing->depth = depth;
+  sharing->shift = shift;
+  sharing->varying = varying;
+  sharing->groups = groups;
+  sharing->begins[groups] = static_cast<std::uint32_t>(count);
+  sharing->ends.store(groups, std::memory_order_relaxed);
   sharing->offered.store(true, std::memory_order_release);
   // The groups from the front, while the helper has not taken them.
   std::uint32_t ends = sharing->ends.load(std::memory_order_acquire);
@@ -562,14 +568,8 @@ bool share_ranges(name_record* records, std::size_t count, const unsigned char* 
     at += sizes[r];
   }
   distribute(records, sizes, begin, next, 0, bound_count, range_of);
-  sharing->records = records;
-  sharing->block = block;
-  sharing->depth = depth;
-  sharing->shift = whole_groups;
-  sharing->varying = varying;
-  sharing->groups = bound_count + 1;
-  sharing->begins[bound_count + 1] = static_cast<std::uint32_t>(count);
-  offer_and_sort(sharing, progress);
+  offer_and_sort(sharing, records, count, bound_count + 1, block, depth, whole_groups, varying,
+                 progress);
   return true;
 }
 

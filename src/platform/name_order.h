@@ -105,18 +105,18 @@ std::uint64_t key_records(name_record* records, std::size_t count, const unsigne
                           std::size_t depth);
 
 /// A sort that another thread may help with: once the sort has put the
-/// records in the groups of its first radix step, it takes the groups from
-/// the front, in their order, and the helper may take them from the back
-/// (help_sort), one at a time.
+/// records in groups (those of its first radix step, or ranges of keys), it
+/// takes the groups from the front, in their order, and the helper may take
+/// them from the back (help_sort), one at a time.
 struct sort_sharing {
   // Set by the sort before `offered`:
   name_record* records = nullptr;
   const unsigned char* block = nullptr;
   std::size_t depth = 0;
-  int shift = 0;
+  int shift = 0;  // the radix step's, or past the key's bytes for ranges
   std::uint64_t varying = 0;
-  unsigned groups = 0;               // how many groups, each of one byte of the step
-  unsigned char bytes[256];          // the byte of each group
+  unsigned groups = 0;               // how many groups
+  unsigned char bytes[256];          // the byte of each group of a radix step
   std::uint32_t begins[257];         // where each group begins; begins[groups] is the end
   std::atomic<bool> offered{false};  // the groups may be taken
   std::atomic<std::uint32_t> ends{0};  // the next group of the front << 16 | one past the back's

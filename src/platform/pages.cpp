@@ -18,11 +18,6 @@ constexpr std::size_t header = 64;
 // the page table.
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
-std::size_t page_size() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
 unsigned char* mapping_of(void* pages) { return static_cast<unsigned char*>(pages) - header; }
 
 std::size_t size_of(const unsigned char* mapping) {
@@ -32,6 +27,11 @@ std::size_t size_of(const unsigned char* mapping) {
 }
 
 }  // namespace
+
+std::size_t page_size() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
 
 void* grow_pages(void* pages, std::size_t size) {
   if (size > SIZE_MAX / 2) return nullptr;

@@ -15,4 +15,7 @@ void* grow_pages(void* pages, std::size_t size);
 /// Gives back memory from grow_pages (nothing when null).
 void free_pages(void* pages);
 
+/// The system's page size.
+std::size_t page_size();
+
 #endif  // PICINDEX_PLATFORM_PAGES_H_
