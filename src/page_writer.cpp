@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/directory_search.h"
+
 const char page_file_name[] = "index.htm";
 const char page_head[] = "<html><head></head><body>";
 const char image_tag_format[] = "<img src=\"%s\">";
@@ -18,10 +20,6 @@ namespace {
 // Output is gathered here and written to the file whenever it fills up.
 // The stream lives until the end of the run, so the buffer is static.
 char page_buffer[4096];
-
-// Longest name a directory search hands over (see directory_search.h); a
-// longer one takes memory of its own.
-constexpr std::size_t longest_name = 1024;
 
 bool is_alphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -187,7 +185,8 @@ int write_image_tag(const char* name) {
   if (page_stream == nullptr) return 1;
 
   // The tag is put together here and written in one go: image_tag_format
-  // with the link in place of its %s.
+  // with the link in place of its %s. A name that a directory search hands
+  // over fits on the stack; a longer one takes memory of its own.
   const std::size_t length = std::strlen(name);
   char local[sizeof image_tag_format + 3 * longest_name];
   std::unique_ptr<char[]> large;

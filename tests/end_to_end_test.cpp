@@ -2,6 +2,10 @@
 // byte.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -9,12 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "page_writer.h"
+#include "plain_order.h"
 #include "run_picindex.h"
 #include "test_support.h"
 
@@ -151,9 +159,8 @@ TEST(EndToEnd, PagesOfFolders) {
   }
 }
 
-// A folder of many pictures, as many as make the POSIX search sort on a
-// thread of its own while it writes the first tags: the page is that of a
-// plain sort all the same.
+// A folder of many pictures, enough for every kind of step of the POSIX
+// search's sort: the page is that of a plain sort all the same.
 TEST(EndToEnd, APageOfManyPicturesIsInOrder) {
   // Wine takes minutes over so many files, and the Windows search has no
   // sort of its own to test.
@@ -337,36 +344,74 @@ TEST(EndToEnd, AFileSizeLimitBelowThePageIsAFailure) {
 // Running out of memory or descriptors leaves pictures out; such a run must
 // fail, never pass for a whole page.
 
+// The page of a folder of `names` as the POSIX search orders it, said
+// plainly: the pictures of each pattern in the plain order, linked as the
+// page writer links them.
+std::string plainly_ordered_page(const std::vector<std::string>& names) {
+  std::string page = head;
+  for (const char* tail : {".jpg", ".jpeg", ".gif", ".bmp"}) {
+    std::vector<std::string> pictures;
+    for (const std::string& name : names) {
+      if (name.size() > std::strlen(tail) && lower_tail(name) == tail) pictures.push_back(name);
+    }
+    std::sort(pictures.begin(), pictures.end(), plainly_before);
+    for (const std::string& name : pictures) {
+      std::vector<char> link(3 * name.size() + 1);
+      encode_link(name.c_str(), link.data());
+      page += "<img src=\"" + std::string(link.data()) + "\">";
+    }
+  }
+  return page;
+}
+
+// Names of many scripts, each unique: case pairs, characters beyond U+FFFF,
+// and bytes that are not UTF-8, among pictures and other files.
+std::vector<std::string> names_of_many_scripts(std::size_t count) {
+  static const char* const pieces[] = {
+      "a", "Z", "_", " ", "0", "\u00e9", "\u00c9", "\u00df", "\u00ff", "\u0178", "\u0131",
+      "\u03c3", "\u03c2", "\u03a3", "\u0416", "\u0436", "\u05d0", "\u0e44", "\u65e5",
+      "\uac00", "\uff03", "\U0001F600", "\U0001D11E", "\xff", "\x80", "\xe9", "\xed\xa0\xbd",
+      "\u0250", "\u2c6f", "\u10d0", "\uab70"};
+  static const char* const tails[] = {".jpg", ".JPG", ".jpeg", ".gif", ".bmp", ".txt"};
+  std::mt19937 chance(20261213);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    for (std::size_t n = 1 + chance() % 6; n > 0; --n) name += pieces[chance() % std::size(pieces)];
+    names.push_back(name + " " + std::to_string(i) + tails[i % std::size(tails)]);
+  }
+  return names;
+}
+
 // Address-space limits from just enough for picindex to start up to enough
-// for the whole page, over a folder of a few hundred thousand entries: every
-// run either writes the whole page with 0 or ends with 1.
+// for the whole page, over folders of a hundred thousand entries or more:
+// every run either writes the whole page, in order, with 0 or ends with 1.
+// Names of every kind: ASCII, whose order bytes are their bytes; many
+// scripts, whose kind is told as they are read; and two pictures beyond
+// ASCII among 199 998 other files, whatever moment their reading comes.
 TEST(EndToEnd, RunningOutOfMemoryIsAFailure) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizer needs more address space than any limit here";
 #endif
-  scratch_folder folder;
-  std::vector<std::string> links;
+  std::vector<std::string> camera, few_among_many = {"\u4e2d.jpg", "\U0001F600abcde.jpg"};
   for (int i = 0; i < 200000; ++i) {
     static const char* const kinds[] = {".jpg", ".gif", ".JPG", ".txt", ".bmp", ".jpeg"};
-    const std::string name = "IMG_" + std::to_string(1000000 + i * 7 % 200000) + kinds[i % 6];
-    std::ofstream(folder.path() / name);
+    camera.push_back("IMG_" + std::to_string(1000000 + i * 7 % 200000) + kinds[i % 6]);
+    if (i >= 2) few_among_many.push_back("notes " + std::to_string(i) + ".txt");
   }
-  const run_result whole = run_picindex(folder.path());
-  ASSERT_EQ(whole.status, 0);
-  const std::string page = page_in(folder);
-  ASSERT_GT(page.size(), 3000000u);
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+  } folders[] = {
+      {"camera names", camera},
+      {"names of many scripts", names_of_many_scripts(100000)},
+      {"two pictures beyond ASCII among many files", few_among_many},
+  };
+  EXPECT_EQ(plainly_ordered_page(few_among_many),
+            page_of({"%E4%B8%AD.jpg", "%F0%9F%98%80abcde.jpg"}));
 
   constexpr long long mib = 1 << 20;
   run_options limited;
-  // No program holds the names of this folder in 1 MiB: if a run passes
-  // with that limit, the system takes the limit and does not apply it (as
-  // qemu-user does), and the sweep would tell nothing.
-  limited.address_space_limit = 1 * mib;
-  fs::remove(folder.path() / "index.htm");
-  if (run_picindex(folder.path(), limited).status == 0 && page_in(folder) == page)
-    GTEST_SKIP() << "this system takes RLIMIT_AS and does not apply it: a run in 1 MiB "
-                    "wrote a page of " << page.size() << " bytes";
-
   scratch_folder empty;
   long long start = 1 * mib;  // the least on which picindex starts at all
   for (;; start += mib) {
@@ -374,30 +419,71 @@ TEST(EndToEnd, RunningOutOfMemoryIsAFailure) {
     limited.address_space_limit = start;
     if (run_picindex(empty.path(), limited).status == 0) break;
   }
-  int failures = 0;
-  int passed_in_a_row = 0;
-  bool passed = false;
-  for (long long limit = start; limit < start + 128 * mib && passed_in_a_row < 4;
-       limit += mib) {
-    SCOPED_TRACE("address space limit " + std::to_string(limit / 1024) + " KiB");
-    limited.address_space_limit = limit;
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.what);
+    scratch_folder folder;
+    for (const std::string& name : f.names) std::ofstream(folder.path() / name);
+    const std::string page = plainly_ordered_page(f.names);
+    expect_page(folder, page);
+
+    // No program holds the names of these folders in 1 MiB: if a run
+    // passes with that limit, the system takes the limit and does not apply
+    // it (as qemu-user does), and the sweep would tell nothing.
+    limited.address_space_limit = 1 * mib;
     fs::remove(folder.path() / "index.htm");
-    const run_result run = run_picindex(folder.path(), limited);
-    EXPECT_EQ(run.output, "");
-    if (run.status == 0) {
-      const std::string written = page_in(folder);
-      EXPECT_TRUE(written == page) << "a run that passed wrote " << written.size()
-                                   << " bytes of a page of " << page.size();
-      passed = true;
-      ++passed_in_a_row;
-    } else {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_FALSE(passed) << "a larger limit failed after a smaller one passed";
-      ++failures;
+    if (run_picindex(folder.path(), limited).status == 0 && page_in(folder) == page)
+      GTEST_SKIP() << "this system takes RLIMIT_AS and does not apply it: a run in 1 MiB "
+                      "wrote a page of " << page.size() << " bytes";
+
+    int failures = 0;
+    int passed_in_a_row = 0;
+    bool passed = false;
+    for (long long limit = start; limit < start + 128 * mib && passed_in_a_row < 4;
+         limit += mib) {
+      SCOPED_TRACE("address space limit " + std::to_string(limit / 1024) + " KiB");
+      limited.address_space_limit = limit;
+      fs::remove(folder.path() / "index.htm");
+      const run_result run = run_picindex(folder.path(), limited);
+      EXPECT_EQ(run.output, "");
+      if (run.status == 0) {
+        const std::string written = page_in(folder);
+        EXPECT_TRUE(written == page) << "a run that passed wrote " << written.size()
+                                     << " bytes of a page of " << page.size();
+        passed = true;
+        ++passed_in_a_row;
+      } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(passed) << "a larger limit failed after a smaller one passed";
+        ++failures;
+      }
+    }
+    EXPECT_GT(failures, 0) << "no limit was low enough to make the run fail";
+    EXPECT_TRUE(passed) << "no limit was high enough for the whole page";
+  }
+}
+
+// The sort's stack does not grow with what the names share: pictures whose
+// names tie for up to the longest name the folder's file system takes, in
+// ASCII, in a script of two-byte letters with their case, and in characters
+// beyond U+FFFF, sort under a stack of 256 KiB.
+TEST(EndToEnd, NamesThatTieLongSortOnASmallStack) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's frames are larger than any program's";
+#endif
+  scratch_folder folder;
+  const long longest = pathconf(folder.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 100);
+  std::vector<std::string> names;
+  for (const char* letter : {"a", "\u0436", "\u0416", "\U0001F600"}) {
+    for (std::string name = letter; name.size() + 4 <= static_cast<std::size_t>(longest);
+         name += letter) {
+      names.push_back(name + ".jpg");
+      folder.add_file(names.back());
     }
   }
-  EXPECT_GT(failures, 0) << "no limit was low enough to make the run fail";
-  EXPECT_TRUE(passed) << "no limit was high enough for the whole page";
+  run_options small_stack;
+  small_stack.stack_limit = 256 << 10;
+  expect_page(folder, plainly_ordered_page(names), small_stack);
 }
 
 // Descriptor limits (below 4 the program cannot even be loaded): 4 lets the

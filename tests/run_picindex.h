@@ -13,6 +13,7 @@ struct run_options {
   bool unprivileged = false;       // run as nobody when root (POSIX only)
   long long address_space_limit = -1;  // bytes (RLIMIT_AS); below 0: none (POSIX only)
   long long open_files_limit = -1;     // descriptors (RLIMIT_NOFILE); below 0: none (POSIX only)
+  long long stack_limit = -1;          // bytes (RLIMIT_STACK); below 0: as it is (POSIX only)
   std::vector<std::string> environment;  // NAME=value settings added (POSIX only)
 };
 

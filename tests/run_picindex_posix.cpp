@@ -28,6 +28,13 @@ const fs::path& program_for_everyone() {
   return copy;
 }
 
+// Sets `resource`'s limit, soft and hard, to `value` when it is 0 or more.
+bool limit(int resource, long long value) {
+  if (value < 0) return true;
+  const rlimit both = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  return setrlimit(resource, &both) == 0;
+}
+
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 
@@ -58,12 +65,10 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 ||
                       setuid(nobody) != 0))
       _exit(126);
-    if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead
-      const rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
-                            static_cast<rlim_t>(options.file_size_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
+    signal(SIGXFSZ, SIG_IGN);  // a write beyond the file size limit fails instead
+    if (!limit(RLIMIT_FSIZE, options.file_size_limit) ||
+        !limit(RLIMIT_STACK, options.stack_limit))
+      _exit(126);
     if (chdir(folder.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.environment) {
       const std::size_t equals = setting.find('=');
@@ -73,16 +78,9 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
     // The program starts with the standard descriptors alone, so that a
     // limit on descriptors means the same in every run.
     close_range(3, ~0U, 0);
-    if (options.open_files_limit >= 0) {
-      const rlimit limit = {static_cast<rlim_t>(options.open_files_limit),
-                            static_cast<rlim_t>(options.open_files_limit)};
-      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
-    }
-    if (options.address_space_limit >= 0) {
-      const rlimit limit = {static_cast<rlim_t>(options.address_space_limit),
-                            static_cast<rlim_t>(options.address_space_limit)};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-    }
+    if (!limit(RLIMIT_NOFILE, options.open_files_limit) ||
+        !limit(RLIMIT_AS, options.address_space_limit))
+      _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
   }

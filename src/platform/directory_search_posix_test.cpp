@@ -140,8 +140,8 @@ TEST_F(DirectorySearchTest, EachFolderIsSearchedAsItIs) {
   EXPECT_EQ(found("*.jpg"), (names{"mine.jpg", "new.jpg"}));
 }
 
-// Enough names that the first search matches them while it reads the folder
-// and the others match them in two parts at once.
+// The later searches of a run take the names that the first one read: they
+// find what fresh readings of the folder find.
 TEST_F(DirectorySearchTest, ReadingOnceGivesWhatFreshReadingsGive) {
   for (int i = 0; i < 44000; ++i) {
     static const char* const kinds[] = {".jpg", ".JPG", ".jpeg", ".gif", ".bmp", ".png"};
@@ -176,8 +176,7 @@ bool plainly_before(const std::string& a, const std::string& b) {
   return bytes(a) < bytes(b);
 }
 
-// Enough names that the search sorts them on a thread of its own while it
-// hands out the first ones.
+// Enough names for every kind of step of the sort.
 TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
   // Names of many shapes: long shared beginnings (as cameras write), names
   // that end where others go on, case-only differences, bytes around the
@@ -195,15 +194,15 @@ TEST_F(DirectorySearchTest, OrderIsAPlainSortOfTheNames) {
     folder_.add_file(name);
     made.push_back(name);
   }
-  ASSERT_GT(made.size(), 16384u) << "enough matches for a sort of their own";
+  ASSERT_GT(made.size(), 16384u);
   std::sort(made.begin(), made.end(), plainly_before);
   EXPECT_EQ(found("*.jpg"), made);
   EXPECT_EQ(found("*"), made);
 }
 
-// A search closed before its last match ends its sort first: the matches
-// go with the search (AddressSanitizer tells a sort left running).
-TEST_F(DirectorySearchTest, ASearchClosedEarlyEndsItsSortFirst) {
+// A search closed before its last match gives back what it holds
+// (AddressSanitizer tells a leak), and the next search is whole.
+TEST_F(DirectorySearchTest, ASearchClosedEarlyGivesBackItsMemory) {
   for (int i = 0; i < 20000; ++i)
     folder_.add_file("IMG_" + std::to_string(7919 * i % 20011) + ".jpg");
   for (int handed = 1; handed <= 3; ++handed) {
@@ -251,10 +250,9 @@ TEST_F(DirectorySearchTest, AReadingThatFailsMidwayFailsTheSearch) {
   EXPECT_FALSE(search_failed());
 }
 
-// So too when the reading is long enough to be matched as it goes: before
-// the matching starts, while it goes, and at the very end. Read whole, the
-// folder hands over its matches, or none.
-TEST_F(DirectorySearchTest, AFollowedReadingThatFailsFailsTheSearch) {
+// So too in a long reading, its block grown many times: early, late, and at
+// the very end. Read whole, the folder hands over its matches, or none.
+TEST_F(DirectorySearchTest, ALongReadingThatFailsFailsTheSearch) {
   for (int i = 0; i < 20000; ++i) folder_.add_file("IMG_" + std::to_string(100000 + i) + ".jpg");
   for (long after : {100L, 15000L, 19990L, 20001L}) {
     SCOPED_TRACE("after " + std::to_string(after) + " entries");

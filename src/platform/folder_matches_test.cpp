@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pages.h"
+#include "block_of_names.h"
 #include "test_support.h"
 
 namespace {
@@ -28,61 +28,40 @@ void expect_summary_of(const name_record* records, std::size_t count, const key_
     EXPECT_EQ(got.first_bytes[byte], expected.first_bytes[byte]) << "first byte " << byte;
 }
 
-// The matches of "*.jpg" among names added to a block in the given order.
+// The matches of "*.jpg" among names laid out in a block in the given order.
 struct matches_of_jpg {
+  std::vector<unsigned char> block;
   folder_names names;
-  name_record* records = nullptr;
-  std::size_t count = 0;
-  std::size_t depth = 0;
-  key_summary summary;
+  folder_matches found;
 
-  explicit matches_of_jpg(const std::vector<std::string>& in_order) {
-    for (const std::string& name : in_order)
-      EXPECT_TRUE(add_folder_name(&names, name.data(), name.size()));
-    EXPECT_TRUE(find_matches(names, "*.jpg", &records, &count, &depth, &summary));
+  explicit matches_of_jpg(const std::vector<std::string>& in_order) : block(block_of(in_order)) {
+    names.block = block.data();
+    names.size = block.size() - names_slack;
+    names.capacity = block.size();
+    EXPECT_TRUE(find_matches(names, "*.jpg", &found));
   }
-  ~matches_of_jpg() {
-    free_pages(records);
-    free_pages(names.block);
-  }
+  ~matches_of_jpg() { std::free(found.records); }
   matches_of_jpg(const matches_of_jpg&) = delete;
   matches_of_jpg& operator=(const matches_of_jpg&) = delete;
 };
-
-// An ended matching has the records, depth and summary of `found`; its
-// records go.
-void expect_the_same_matching(match_progress* progress, const matches_of_jpg& found) {
-  EXPECT_EQ(progress->found, found.count);
-  EXPECT_EQ(progress->shared, found.depth);
-  for (std::size_t i = 0; i < found.count && i < progress->found; ++i) {
-    const name_record& got = progress->records[i];
-    const name_record& expected = found.records[i];
-    if (got.at != expected.at || got.key != expected.key || got.more != expected.more) {
-      ADD_FAILURE() << "record " << i << " differs";
-      break;
-    }
-  }
-  expect_summary_of(progress->records, progress->found, progress->summary);
-  free_pages(progress->records);
-}
 
 found matches_in(const scratch_folder& folder, const char* pattern) {
   forget_last_folder();
   DIR* dir = opendir(folder.path().c_str());
   folder_names* names = read_folder_names(dir, 1024);
   closedir(dir);
-  name_record* records = nullptr;
-  std::size_t count = 0;
-  found result{{}, 0};
-  key_summary summary;
-  EXPECT_TRUE(find_matches(*names, pattern, &records, &count, &result.depth, &summary));
-  for (std::size_t i = 0; i < count; ++i) {
-    const block_name name = name_at(names->block, records[i].at);
+  folder_matches matches;
+  EXPECT_TRUE(find_matches(*names, pattern, &matches));
+  found result{{}, matches.depth};
+  for (std::size_t i = 0; i < matches.count; ++i) {
+    const name_record& record = matches.records[i];
+    const block_name name = name_at(names->block, record.at);
     result.names.emplace(reinterpret_cast<const char*>(name.bytes), name.length);
-    EXPECT_EQ(records[i].key, name_key(name.bytes, name.length, name.kind, result.depth));
+    EXPECT_EQ(record.key,
+              name_record_of(name.bytes, name.length, name.kind, record.at, result.depth).key);
   }
-  expect_summary_of(records, count, summary);
-  free_pages(records);
+  expect_summary_of(matches.records, matches.count, matches.summary);
+  std::free(matches.records);
   release_folder_names(names);
   forget_last_folder();
   return result;
@@ -132,9 +111,9 @@ TEST(FolderMatches, TheSharedRunStopsAtTheFirstByteBeyondAscii) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names.front());
-    const matches_of_jpg found(c.names);
-    EXPECT_EQ(found.count, c.names.size());
-    EXPECT_EQ(found.depth, c.depth);
+    const matches_of_jpg jpg(c.names);
+    EXPECT_EQ(jpg.found.count, c.names.size());
+    EXPECT_EQ(jpg.found.depth, c.depth);
   }
 }
 
@@ -168,52 +147,19 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const matches_of_jpg found(c.names);
+    const matches_of_jpg jpg(c.names);
+    const folder_matches& found = jpg.found;
     ASSERT_EQ(found.count, c.names.size());
     EXPECT_EQ(found.depth, c.depth);
     for (std::size_t i = 0; i < found.count; ++i) {
       const name_record& record = found.records[i];
-      const block_name name = name_at(found.names.block, record.at);
+      const block_name name = name_at(jpg.names.block, record.at);
       const name_record expected =
           name_record_of(name.bytes, name.length, name.kind, record.at, found.depth);
       ASSERT_EQ(record.key, expected.key) << "record " << i;
       ASSERT_EQ(record.more, expected.more) << "record " << i;
     }
     expect_summary_of(found.records, found.count, found.summary);
-
-    // Matched a few names at a time, as the names of a folder still being
-    // read are, the records come out the same.
-    for (std::size_t per_piece : {1u, 7u, 1000u}) {
-      SCOPED_TRACE(std::to_string(per_piece) + " names at a time");
-      match_progress progress;
-      begin_matching(&progress, "*.jpg");
-      std::size_t at = 0;
-      while (at < found.names.size) {
-        std::size_t end = at;
-        for (std::size_t n = 0; n < per_piece && end < found.names.size; ++n)
-          end = name_at(found.names.block, end).next;
-        ASSERT_TRUE(match_names(&progress, found.names.block, at, end));
-        at = end;
-      }
-      end_matching(&progress, found.names.block);
-      expect_the_same_matching(&progress, found);
-    }
-
-    // Matched in two parts, joined, from a split anywhere: the same again.
-    for (std::size_t split_at_name : {std::size_t{0}, std::size_t{1}, std::size_t{9},
-                                      c.names.size() / 2, c.names.size() - 1, c.names.size()}) {
-      SCOPED_TRACE("split at name " + std::to_string(split_at_name));
-      std::size_t split = 0;
-      for (std::size_t n = 0; n < split_at_name; ++n) split = name_at(found.names.block, split).next;
-      match_progress first, second;
-      begin_matching(&first, "*.jpg");
-      begin_matching(&second, "*.jpg");
-      ASSERT_TRUE(match_names(&first, found.names.block, 0, split));
-      ASSERT_TRUE(match_names(&second, found.names.block, split, found.names.size));
-      ASSERT_TRUE(join_matches(&first, &second, found.names.block));
-      end_matching(&first, found.names.block);
-      expect_the_same_matching(&first, found);
-    }
   }
 }
 

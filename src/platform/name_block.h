@@ -15,6 +15,10 @@
 /// The longest name a block holds.
 constexpr std::size_t longest_block_name = 16383;
 
+/// Bytes past the last name that a block always has, so that a name may be
+/// read in whole chunks of that many bytes.
+constexpr std::size_t names_slack = 16;
+
 /// What a name's bytes are, as far as ordering it goes (name_order.h).
 enum class name_kind : unsigned char {
   ascii,    // every byte below 0x80
