@@ -1,10 +1,9 @@
 // How a block of names holds each name: its length, then its bytes. Most
-// names are short and ASCII, so a length of 1 to 255 takes one byte and
-// says the name is ASCII. Any other name (longer, or with a byte from 0x80
-// on) has a zero byte, then two bytes, low byte first: its length (up to
-// 16383), with 0x8000 added when it has a byte from 0x80 on and 0x4000 more
-// when its order bytes do not line up with its bytes (name_kind). No name is
-// empty, so the zero is never a length.
+// names are short and plain (name_kind), so a length of 1 to 255 takes one
+// byte and says the name is plain. Any other name (longer, or aligned or
+// other) has a zero byte, then two bytes, low byte first: its length (up to
+// 16383), with 0x8000 added when it is not plain and 0x4000 more when it is
+// other. No name is empty, so the zero is never a length.
 #ifndef PICINDEX_PLATFORM_NAME_BLOCK_H_
 #define PICINDEX_PLATFORM_NAME_BLOCK_H_
 
@@ -21,7 +20,7 @@ constexpr std::size_t names_slack = 16;
 
 /// What a name's bytes are, as far as ordering it goes (name_order.h).
 enum class name_kind : unsigned char {
-  ascii,    // every byte below 0x80
+  plain,    // its order bytes are its bytes, ASCII letters upper-cased
   aligned,  // its order bytes line up with its bytes, one for one
   other,
 };
@@ -39,45 +38,28 @@ struct block_name {
 inline block_name name_at(const unsigned char* block, std::size_t at) {
   const std::size_t short_length = block[at];
   if (short_length != 0)
-    return {block + at + 1, short_length, at + 1 + short_length, name_kind::ascii};
+    return {block + at + 1, short_length, at + 1 + short_length, name_kind::plain};
   const std::size_t field = block[at + 1] | std::size_t{block[at + 2]} << 8;
   const std::size_t length = field & 0x3FFF;
-  const name_kind kind = (field & 0x8000) == 0   ? name_kind::ascii
+  const name_kind kind = (field & 0x8000) == 0   ? name_kind::plain
                          : (field & 0x4000) == 0 ? name_kind::aligned
                                                  : name_kind::other;
   return {block + at + 3, length, at + 3 + length, kind};
 }
 
-/// Whether every byte of the name of `length` bytes is ASCII (below 0x80).
-inline bool is_ascii(const char* name, std::size_t length) {
-  std::uint64_t any = 0;
-  std::uint64_t eight;
-  if (length >= 8) {  // eight at a time, the last eight overlapping the others
-    for (std::size_t i = 0; i + 8 < length; i += 8) {
-      std::memcpy(&eight, name + i, 8);
-      any |= eight;
-    }
-    std::memcpy(&eight, name + length - 8, 8);
-    any |= eight;
-  } else {
-    for (std::size_t i = 0; i < length; ++i) any |= static_cast<unsigned char>(name[i]);
-  }
-  return (any & 0x8080808080808080u) == 0;
-}
-
 /// How many bytes the record of a name of `length` bytes takes.
 inline std::size_t name_record_size(std::size_t length, name_kind kind) {
-  return kind == name_kind::ascii && length <= 255 ? 1 + length : 3 + length;
+  return kind == name_kind::plain && length <= 255 ? 1 + length : 3 + length;
 }
 
 /// Writes the record of the name of `length` bytes (1 to longest_block_name)
 /// at `to`, which has room for name_record_size(length, kind) bytes.
 inline void put_name(unsigned char* to, const char* name, std::size_t length, name_kind kind) {
   unsigned char* bytes = to + 1;
-  if (kind == name_kind::ascii && length <= 255) {
+  if (kind == name_kind::plain && length <= 255) {
     to[0] = static_cast<unsigned char>(length);
   } else {
-    const std::size_t field = length | (kind == name_kind::ascii     ? 0
+    const std::size_t field = length | (kind == name_kind::plain     ? 0
                                         : kind == name_kind::aligned ? 0x8000
                                                                      : 0xC000);
     to[0] = 0;

@@ -29,7 +29,7 @@ TEST(NameBlock, NamesOfAnyLengthKeepTheirBytesAndKind) {
   for (std::size_t at = 0; at < block.size() - names_slack; at = name_at(block.data(), at).next) {
     const block_name name = name_at(block.data(), at);
     EXPECT_EQ(name.kind, kind_of(name.bytes, name.length));
-    non_ascii += name.kind == name_kind::ascii ? 0 : 1;
+    non_ascii += name.kind == name_kind::plain ? 0 : 1;
   }
   EXPECT_EQ(non_ascii, 20u);
 }

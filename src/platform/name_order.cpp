@@ -1,4 +1,4 @@
-// A name's order bytes and its keys. ASCII names, the most, take the quick
+// A name's order bytes and its keys. Plain names, the most, take the quick
 // way of name_order.h; an aligned name's order bytes are read where its
 // bytes are; any other name's are read from its start.
 #include "platform/name_order.h"
@@ -13,27 +13,57 @@ namespace {
 // its code point in `code`, and its size. 0 when no such character starts
 // there: a byte below 0x80, a stray continuation byte, an overlong form, a
 // surrogate, beyond U+10FFFF, or cut short.
-inline std::size_t character_at(const unsigned char* name, std::size_t length, std::size_t i,
+[[gnu::always_inline]] inline std::size_t character_at(const unsigned char* name, std::size_t length, std::size_t i,
                                  unsigned* code) {
   const unsigned lead = name[i];
-  std::size_t size;
-  unsigned least;
-  if (lead >= 0xC2 && lead < 0xE0) {
-    size = 2, *code = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    size = 3, *code = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    size = 4, *code = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
+  const auto continues = [name, length](std::size_t at) {
+    return at < length && (name[at] & 0xC0) == 0x80;
+  };
+  if (lead - 0xC2 < 0xE0 - 0xC2) {
+    if (!continues(i + 1)) return 0;
+    *code = (lead & 0x1F) << 6 | (name[i + 1] & 0x3F);
+    return 2;
   }
-  if (i + size > length) return 0;
-  for (std::size_t k = 1; k < size; ++k) {
-    if ((name[i + k] & 0xC0) != 0x80) return 0;
-    *code = *code << 6 | (name[i + k] & 0x3Fu);
+  if (lead - 0xE0 < 0x10) {
+    if (!continues(i + 1) || !continues(i + 2)) return 0;
+    *code = (lead & 0x0F) << 12 | (name[i + 1] & 0x3F) << 6 | (name[i + 2] & 0x3F);
+    return *code >= 0x800 && (*code < 0xD800 || *code > 0xDFFF) ? 3 : 0;
   }
-  if (*code < least || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return 0;
-  return size;
+  if (lead - 0xF0 < 0xF5 - 0xF0) {
+    if (!continues(i + 1) || !continues(i + 2) || !continues(i + 3)) return 0;
+    *code = (lead & 0x07) << 18 | (name[i + 1] & 0x3F) << 12 | (name[i + 2] & 0x3F) << 6 |
+            (name[i + 3] & 0x3F);
+    return *code >= 0x10000 && *code <= 0x10FFFF ? 4 : 0;
+  }
+  return 0;
+}
+
+// How many of the `length` bytes at `bytes` come before the first from 0x80
+// on: eight at a time, as most names are ASCII through and through, the
+// last eight overlapping those before.
+inline std::size_t ascii_run(const unsigned char* bytes, std::size_t length) {
+  if (length < 8) {
+    std::size_t run = 0;
+    while (run < length && bytes[run] < 0x80) ++run;
+    return run;
+  }
+  // Where the first byte from 0x80 on lies among eight, when there is one.
+  const auto first_high = [](std::uint64_t eight) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return static_cast<std::size_t>(__builtin_ctzll(eight)) / 8;
+#else
+    return static_cast<std::size_t>(__builtin_clzll(eight)) / 8;
+#endif
+  };
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  std::uint64_t eight;
+  std::size_t run = 0;
+  for (; run + 8 < length; run += 8) {
+    std::memcpy(&eight, bytes + run, 8);
+    if ((eight & high) != 0) return run + first_high(eight & high);
+  }
+  std::memcpy(&eight, bytes + length - 8, 8);
+  return (eight & high) == 0 ? length : length - 8 + first_high(eight & high);
 }
 
 // How many order bytes `unit` takes.
@@ -103,7 +133,16 @@ name_record aligned_name_record_of(const unsigned char* name, std::size_t length
     while ((name[i] & 0xC0) == 0x80) --i;
   }
   const std::size_t end = length < depth + 12 ? length : depth + 12;
-  for (int written; i < end;) i += put_order_bytes(name, length, i, order + (i + 2 - depth), &written);
+  while (i < end) {
+    unsigned char* out = order + (i + 2 - depth);
+    if (name[i] < 0x80) {
+      *out = fold(name[i++]);
+    } else {  // a character of two or three bytes, upper-cased into as many
+      unsigned code = 0;
+      i += character_at(name, length, i, &code);
+      put_unit(upper_case(code), out);
+    }
+  }
   return {big_endian_64(order + 2), at, static_cast<std::uint32_t>(big_endian_64(order + 6))};
 }
 
@@ -151,7 +190,7 @@ class order_reader {
 // Whether name `a` comes before `b`, both known to agree in their order
 // bytes before `from`.
 bool comes_before_from(const block_name& a, const block_name& b, std::size_t from) {
-  if (a.kind == name_kind::ascii && b.kind == name_kind::ascii) {
+  if (a.kind == name_kind::plain && b.kind == name_kind::plain) {
     for (std::size_t i = from; i < a.length && i < b.length; ++i) {
       if (fold(a.bytes[i]) != fold(b.bytes[i])) return fold(a.bytes[i]) < fold(b.bytes[i]);
     }
@@ -170,24 +209,26 @@ bool comes_before_from(const block_name& a, const block_name& b, std::size_t fro
 }  // namespace
 
 name_kind kind_of(const unsigned char* name, std::size_t length) {
-  if (is_ascii(reinterpret_cast<const char*>(name), length)) return name_kind::ascii;
+  name_kind kind = name_kind::plain;
   for (std::size_t i = 0; i < length;) {
     if (name[i] < 0x80) {
-      ++i;
+      i += ascii_run(name + i, length - i);
       continue;
     }
-    // Not aligned: a byte that is no part of valid UTF-8 (three order
-    // bytes), a character beyond U+FFFF (six), and the few characters whose
-    // upper case takes another number of bytes than they do.
+    // A byte that is no part of valid UTF-8 takes three order bytes, a
+    // character beyond U+FFFF six, and a few characters' upper case another
+    // number of bytes than they do.
     unsigned code = 0;
     const std::size_t size = character_at(name, length, i, &code);
-    if (size == 0 || size == 4 ||
-        (upper_case_may_change_width(name[i]) &&
-         size_of_unit(upper_case(code)) != static_cast<int>(size)))
-      return name_kind::other;
+    if (size == 0 || size == 4) return name_kind::other;
+    const unsigned upper = upper_case(code);
+    if (upper != code) {
+      if (size_of_unit(upper) != static_cast<int>(size)) return name_kind::other;
+      kind = name_kind::aligned;
+    }
     i += size;
   }
-  return name_kind::aligned;
+  return kind;
 }
 
 name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,

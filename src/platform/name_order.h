@@ -31,15 +31,18 @@ struct name_record {
   std::uint32_t more;  // the four order bytes after the key's
 };
 
-/// The kind of the name of `length` bytes: ascii when every byte is below
-/// 0x80; aligned when it is valid UTF-8 of characters up to U+FFFF, each
+/// The kind of the name of `length` bytes. It is valid UTF-8 of characters
+/// up to U+FFFF, or other. Of those, it is plain when every character beyond
+/// ASCII is its own upper case (every ASCII name, and names in scripts
+/// without case, or in capitals), so that its order bytes are its bytes,
+/// ASCII letters upper-cased; aligned when each such character is
 /// upper-cased into as many bytes as it takes, so that its order bytes from
 /// any position on start at the same position of its bytes; else other.
 name_kind kind_of(const unsigned char* name, std::size_t length);
 
-/// Eight order bytes of an ASCII name of `length` bytes from `depth` on:
-/// its bytes with the letters upper-cased, zeros past its end.
-inline std::uint64_t ascii_name_key(const unsigned char* name, std::size_t length,
+/// Eight order bytes of a plain name of `length` bytes from `depth` on: its
+/// bytes with the ASCII letters upper-cased, zeros past its end.
+inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t length,
                                     std::size_t depth) {
   if (depth + 8 > length) {
     std::uint64_t key = 0;
@@ -47,8 +50,8 @@ inline std::uint64_t ascii_name_key(const unsigned char* name, std::size_t lengt
       key = key << 8 | (i < length ? fold(name[i]) : 0u);
     return key;
   }
-  // All eight at once: a lower-case letter is a byte below 0x80 that is
-  // 0x61 or more and below 0x7B; it loses 0x20.
+  // All eight at once: a lower-case ASCII letter is a byte below 0x80 that
+  // is 0x61 or more and below 0x7B; it loses 0x20.
   std::uint64_t bytes;
   std::memcpy(&bytes, name + depth, 8);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -62,7 +65,7 @@ inline std::uint64_t ascii_name_key(const unsigned char* name, std::size_t lengt
   return bytes - (lower >> 2);
 }
 
-/// name_record_of for a name with a byte from 0x80 on.
+/// name_record_of for a name that is not plain.
 name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                  std::uint32_t at, std::size_t depth);
 
@@ -70,9 +73,9 @@ name_record other_name_record_of(const unsigned char* name, std::size_t length, 
 /// with its order bytes from `depth` on; `kind` is kind_of the name.
 inline name_record name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                   std::uint32_t at, std::size_t depth) {
-  if (kind != name_kind::ascii) return other_name_record_of(name, length, kind, at, depth);
-  return {ascii_name_key(name, length, depth), at,
-          static_cast<std::uint32_t>(ascii_name_key(name, length, depth + 8) >> 32)};
+  if (kind != name_kind::plain) return other_name_record_of(name, length, kind, at, depth);
+  return {plain_name_key(name, length, depth), at,
+          static_cast<std::uint32_t>(plain_name_key(name, length, depth + 8) >> 32)};
 }
 
 /// Makes each of `records[0, count)`, names of `block`, name_record_of its

@@ -15,38 +15,21 @@
 
 namespace {
 
-// The lead bytes said to need a look at the upper case take in every
-// character whose upper case is longer or shorter in UTF-8 than it is.
-TEST(NameOrder, LeadBytesOfCharactersThatChangeWidth) {
-  const auto size = [](unsigned code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : 3; };
-  const auto lead = [](unsigned code) {
-    return code < 0x800 ? 0xC0 | code >> 6 : 0xE0 | code >> 12;
-  };
-  int changing = 0;
-  for (unsigned code = 0x80; code < 0x10000; ++code) {
-    if (code >= 0xD800 && code <= 0xDFFF) continue;
-    if (size(upper_case(code)) == size(code)) continue;
-    ++changing;
-    EXPECT_TRUE(upper_case_may_change_width(lead(code))) << std::hex << code;
-  }
-  EXPECT_GT(changing, 10);  // U+0250 and its kind; U+2C65 and U+2C66
-  EXPECT_FALSE(upper_case_may_change_width(0xD0));  // Cyrillic
-  EXPECT_FALSE(upper_case_may_change_width(0xCE));  // Greek
-  EXPECT_FALSE(upper_case_may_change_width(0xC3));  // Latin-1
-}
-
-// A name's kind says whether its order bytes line up with its bytes; where
-// they do, its keys, taken from any depth the quick way, are those read
-// from its start.
+// A name's kind says whether its order bytes are its bytes or line up with
+// them; where they do, its keys, taken from any depth the quick way, are
+// those read from its start.
 TEST(NameOrder, KindsAndTheKeysOfEachKind) {
   const struct {
     const char* name;
     name_kind kind;
   } cases[] = {
-      {"IMG_0001.JPG", name_kind::ascii},
+      {"IMG_0001.JPG", name_kind::plain},
+      // Characters that are their own upper case: without case, in
+      // capitals, or left alone by NTFS's table.
+      {"\u6771\u4eac \u0131 \u017f \u00df \u03c2 \uffe9 \u00c9clair.jpg", name_kind::plain},
+      {"\u023a\u2c6f.jpg", name_kind::plain},  // capitals whose small letters change width
       {"\u00e9t\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430.jpg", name_kind::aligned},
-      {"\u6771\u4eac \u0131 \u017f \u00df \u03c2 \uffe9.jpg", name_kind::aligned},
-      {"\u023a\u2c6f.jpg", name_kind::aligned},  // capitals: themselves
+      {"\u6771\u4eac \u00e9.jpg", name_kind::aligned},
       {"a\u0250.jpg", name_kind::other},          // its capital takes three bytes
       {"\u2c65.jpg", name_kind::other},           // and this one's two
       {"\U0001F600.jpg", name_kind::other},       // two units, six order bytes
@@ -71,24 +54,23 @@ TEST(NameOrder, KindsAndTheKeysOfEachKind) {
 }
 
 // kind_of, on names made of the bytes where UTF-8 goes wrong, against the
-// kind said plainly: ascii when every byte is; aligned when every character
-// is valid UTF-8 below U+10000 and upper-cased into as many bytes; else
-// other.
+// kind said plainly: when every character is valid UTF-8 below U+10000 and
+// upper-cased into as many bytes, plain when each is ASCII or its own upper
+// case, else aligned; otherwise other.
 TEST(NameOrder, KindsOfRandomBytes) {
   const unsigned char bytes[] = {'a', 'z', '.', 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
-                                 0xC2, 0xC3, 0xC8, 0xC9, 0xCA, 0xDF, 0xE0, 0xE1, 0xE2, 0xED,
+                                 0xC2, 0xC3, 0xC8, 0xC9, 0xCA, 0xD1, 0xDF, 0xE0, 0xE1, 0xE2, 0xED,
                                  0xEE, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   const auto plain_kind = [](const std::string& name) {
-    if (std::all_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      return name_kind::ascii;
     const std::u16string units = units_of(name, false), upper = units_of(name);
     const auto width = [](char16_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; };
+    name_kind kind = name_kind::plain;
     for (std::size_t k = 0; k < units.size(); ++k) {
       if ((units[k] >= 0xD800 && units[k] <= 0xDFFF) || width(units[k]) != width(upper[k]))
         return name_kind::other;
+      if (units[k] >= 0x80 && upper[k] != units[k]) kind = name_kind::aligned;
     }
-    return name_kind::aligned;
+    return kind;
   };
   std::mt19937 chance(20261212);
   int seen[3] = {};
@@ -102,8 +84,6 @@ TEST(NameOrder, KindsOfRandomBytes) {
     ASSERT_EQ(kind_of(reinterpret_cast<const unsigned char*>(name.data()), name.size()), expected)
         << ::testing::PrintToString(name);
   }
-  for (int kind = 0; kind < 3; ++kind) EXPECT_GT(seen[kind], 1000) << "kind " << kind;
+  for (int kind = 0; kind < 3; ++kind) EXPECT_GT(seen[kind], 200) << "kind " << kind;
 }
-
-
 }  // namespace

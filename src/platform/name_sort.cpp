@@ -1,8 +1,8 @@
-// An in-place radix sort (American flag sort) over the names' keys, eight
-// order bytes at a time, so that most steps read no name at all. A group
-// whose keys tie is keyed again further into its names; a small group is
-// finished by comparing the twelve order bytes its records hold, and those
-// that tie in all twelve are keyed again.
+// An in-place radix sort (American flag sort) over the twelve order bytes
+// that each record holds, so that most steps read no name at all. A group
+// whose twelve bytes tie is keyed again further into its names; a small
+// group is finished by comparing the twelve bytes, and those that tie in all
+// twelve are keyed again.
 //
 // Each step parts a group into smaller ones, goes on with the largest
 // itself and sorts each other one by a call of its own. Those are at most
@@ -21,8 +21,17 @@ namespace {
 // save there.
 constexpr std::size_t small_group = 48;
 
+// The order byte at `shift` of the twelve that `record` holds, `key` then
+// `more`, as one number: from 88, the first, down to 0.
+inline unsigned byte_at(const name_record& record, int shift) {
+  return (shift >= 32 ? record.key >> (shift - 32) : record.more >> shift) & 0xFF;
+}
+
+// The shift of a record's first order byte.
+constexpr int first_byte = 88;
+
 // Records still to sort: their names agree in their order bytes before
-// `depth`, and their keys hold the order bytes from there; the key's byte at
+// `depth`, and their records hold the order bytes from there; the byte at
 // `shift` is the next to part them by. `varying` has bits set at least where
 // the keys differ.
 struct group {
@@ -44,7 +53,7 @@ void sort_by_comparison(name_record* records, std::size_t count, const unsigned 
 // Keys the records of `g` from its depth on, to part them by the first byte.
 void key_from_depth(group* g, const unsigned char* block) {
   g->varying = key_records(g->records, g->count, block, g->depth);
-  g->shift = 56;
+  g->shift = first_byte;
 }
 
 void sort_group(group g, const unsigned char* block, const std::uint32_t* counted = nullptr);
@@ -62,8 +71,8 @@ bool into_bucket(group* g, std::uint32_t begin, std::size_t count, unsigned byte
     sort_by_comparison(g->records, count, block, g->depth);
     return false;
   }
-  if (g->shift == 0) {  // the key is spent: the next eight bytes
-    g->depth += 8;
+  if (g->shift == 0) {  // the twelve bytes are spent: the next twelve
+    g->depth += 12;
     key_from_depth(g, block);
   } else {
     g->shift -= 8;
@@ -107,18 +116,22 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
   std::uint32_t sizes[256];
   for (;;) {
     const int shift = g->shift;
-    if (shift > 0 && (g->varying >> shift & 0xFF) == 0 && (records[0].key >> shift & 0xFF) != 0) {
+    if (shift >= 32 && (g->varying >> (shift - 32) & 0xFF) == 0 && byte_at(records[0], shift) != 0) {
       g->shift -= 8;  // the same in every key, and not the end of the names
       continue;
     }
-    if (counted != nullptr && shift == 56) {  // the first bytes, counted as they were keyed
+    if (counted != nullptr && shift == first_byte) {  // counted as the records were made
       std::memcpy(sizes, counted, sizeof sizes);
     } else {
       std::memset(sizes, 0, sizeof sizes);
-      for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> shift & 0xFF];
+      if (shift >= 32) {
+        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> (shift - 32) & 0xFF];
+      } else {
+        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].more >> shift & 0xFF];
+      }
     }
-    counted = nullptr;  // of these keys only
-    const unsigned first = records[0].key >> shift & 0xFF;
+    counted = nullptr;  // of these records only
+    const unsigned first = byte_at(records[0], shift);
     if (sizes[first] != count) break;  // the byte tells the names apart
     if (!into_bucket(g, 0, count, first, block)) return false;
   }
@@ -131,7 +144,7 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
   unsigned high = 0;
   if (count < 128) {
     for (std::size_t i = 0; i < count; ++i) {
-      const unsigned byte = records[i].key >> shift & 0xFF;
+      const unsigned byte = byte_at(records[i], shift);
       low = byte < low ? byte : low;
       high = byte > high ? byte : high;
     }
@@ -150,8 +163,13 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
     at += sizes[b];
     largest = sizes[b] > sizes[largest] ? b : largest;
   }
-  distribute(records, sizes, begin, next, low, high,
-             [shift](const name_record& record) { return record.key >> shift & 0xFF; });
+  if (shift >= 32) {
+    distribute(records, sizes, begin, next, low, high,
+               [shift](const name_record& record) { return record.key >> (shift - 32) & 0xFF; });
+  } else {
+    distribute(records, sizes, begin, next, low, high,
+               [shift](const name_record& record) { return record.more >> shift & 0xFF; });
+  }
 
   for (unsigned b = low; b <= high; ++b) {
     group bucket = *g;
@@ -187,7 +205,7 @@ bool small_step(group* g, const unsigned char* block) {
       }
     }
   }
-  group largest{records, 0, g->depth + 12, 56, 0};
+  group largest{records, 0, g->depth + 12, first_byte, 0};
   for (std::size_t i = 0, j; i < count; i = j) {
     for (j = i + 1; j < count && tie(records[j], records[i]);) ++j;
     if (j - i < 2) continue;
@@ -195,7 +213,7 @@ bool small_step(group* g, const unsigned char* block) {
       sort_by_comparison(records + i, j - i, block, g->depth);
       continue;
     }
-    group run{records + i, j - i, g->depth + 12, 56, 0};
+    group run{records + i, j - i, g->depth + 12, first_byte, 0};
     if (run.count > largest.count) std::swap(run, largest);
     if (run.count >= 2) {
       key_from_depth(&run, block);
@@ -230,5 +248,5 @@ void sort_names(name_record* records, std::size_t count, const unsigned char* bl
     summarize_keys(records, count, &own);
     summary = &own;
   }
-  sort_group({records, count, depth, 56, summary->varying}, block, summary->first_bytes);
+  sort_group({records, count, depth, first_byte, summary->varying}, block, summary->first_bytes);
 }

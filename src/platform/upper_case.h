@@ -6,7 +6,6 @@
 
 extern const unsigned char upper_case_block[256];
 extern const unsigned short upper_case_difference[][256];
-extern const unsigned upper_case_width_leads[8];
 
 /// The unit `unit` upper-cased: 'a' is 'A', 'é' is 'É', 'ß' stays 'ß' (its
 /// upper case is two letters), a surrogate stays itself. As in NTFS's table,
@@ -14,13 +13,6 @@ extern const unsigned upper_case_width_leads[8];
 /// stay themselves.
 inline unsigned upper_case(unsigned unit) {
   return (unit + upper_case_difference[upper_case_block[unit >> 8]][unit & 0xFF]) & 0xFFFF;
-}
-
-/// Whether some character whose UTF-8 starts with the byte `lead` upper-cases
-/// into one that takes another number of bytes ('ɐ' into 'Ɐ'); for every
-/// other lead byte, a character and its upper case are as long.
-inline bool upper_case_may_change_width(unsigned lead) {
-  return (upper_case_width_leads[lead >> 5] >> (lead & 31) & 1) != 0;
 }
 
 #endif  // PICINDEX_PLATFORM_UPPER_CASE_H_

@@ -504,7 +504,3 @@ const unsigned short upper_case_difference[20][256] = {
         0x0000, 0x0000, 0x0000, 0x0000,
     },
 };
-
-const unsigned upper_case_width_leads[8] = {
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000700, 0x00000004,
-};
