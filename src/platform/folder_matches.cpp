@@ -21,6 +21,25 @@ constexpr std::size_t stretch = 65536;
 // they are left unkeyed, and all are keyed in a last pass.
 constexpr std::size_t keyed_again_at_most = 4096;
 
+// Whether the name at `bytes` begins with the `count` bytes at `first`.
+// Both lie in a block, which has bytes to spare after its last name: eight
+// are read at once.
+inline bool begins_with(const unsigned char* bytes, const unsigned char* first,
+                        std::size_t count) {
+  static_assert(names_slack >= 8, "eight bytes are read from the start of a name");
+  if (count == 0) return true;
+  if (count > 8) return std::memcmp(bytes, first, count) == 0;
+  std::uint64_t a;
+  std::uint64_t b;
+  std::memcpy(&a, bytes, 8);
+  std::memcpy(&b, first, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return (a ^ b) << (64 - 8 * count) == 0;
+#else
+  return (a ^ b) >> (64 - 8 * count) == 0;
+#endif
+}
+
 // Keys records[0, count) from `depth` on, and summarizes their keys.
 void key_from(const unsigned char* block, name_record* records, std::size_t count,
               std::size_t depth, key_summary* summary) {
@@ -79,7 +98,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
         while (shared < length && bytes[shared] < 0x80) ++shared;
       }
       // Most names begin with the very bytes of the shared run.
-      if (shared > length || std::memcmp(bytes, first, shared) != 0) {
+      if (shared > length || !begins_with(bytes, first, shared)) {
         std::size_t same = 0;
         while (same < shared && same < length && bytes[same] < 0x80 &&
                fold(first[same]) == fold(bytes[same]))
