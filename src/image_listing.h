@@ -6,7 +6,9 @@
 /// `pattern`, in the order the directory search yields them. Returns 0, also
 /// when the search finds nothing or the folder cannot be read; 1 when a tag
 /// write fails, after which nothing more of this pattern is written, or when
-/// the search ran out of memory or file descriptors.
+/// the search failed in a way that left matches out (see search_failed: no
+/// memory or file descriptors, a reading that failed once begun, a name
+/// too long).
 int list_pattern(const char* pattern);
 
 #endif  // PICINDEX_IMAGE_LISTING_H_

@@ -15,6 +15,9 @@ namespace {
 // The last folder read whole, while it may serve further searches.
 folder_names* last_folder = nullptr;
 
+// A block's first size; it doubles from there.
+constexpr std::size_t first_block = std::size_t{64} << 10;
+
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -26,7 +29,7 @@ bool add(folder_names* names, const char* name, std::size_t length) {
   const name_kind kind = kind_of(reinterpret_cast<const unsigned char*>(name), length);
   const std::size_t needed = names->size + name_record_size(length, kind);
   if (needed + names_slack > names->capacity) {
-    std::size_t grown = names->capacity < 65536 ? 65536 : names->capacity * 2;
+    std::size_t grown = names->capacity < first_block ? first_block : names->capacity * 2;
     while (grown < needed + names_slack) grown *= 2;
     void* moved = std::realloc(names->block, grown);
     if (moved == nullptr) return false;
