@@ -86,6 +86,25 @@ inline int put_unit(unsigned unit, unsigned char* out) {
   return 3;
 }
 
+// The characters of two bytes of UTF-8 (U+0080 to U+07FF), the most common
+// beyond ASCII, upper-cased in one look: their upper case as its two bytes
+// of UTF-8, the first the higher, or 0 when it takes three.
+struct two_byte_upper_cases {
+  unsigned short of_code[0x800];
+  two_byte_upper_cases() : of_code() {
+    for (unsigned code = 0x80; code < 0x800; ++code) {
+      const unsigned upper = upper_case(code);
+      if (size_of_unit(upper) == 2)
+        of_code[code] = static_cast<unsigned short>((0xC0 | upper >> 6) << 8 | (0x80 | (upper & 0x3F)));
+    }
+  }
+  // For the character whose bytes are `lead` (0xC2 to 0xDF) and `second`.
+  unsigned of(unsigned lead, unsigned second) const {
+    return of_code[(lead & 0x1F) << 6 | (second & 0x3F)];
+  }
+};
+const two_byte_upper_cases two_byte_upper;
+
 // Writes to `out` (room for six) the order bytes of the character that
 // starts at name[i], and puts how many in `*written`; returns how many
 // bytes of the name the character takes.
@@ -135,9 +154,15 @@ name_record aligned_name_record_of(const unsigned char* name, std::size_t length
   const std::size_t end = length < depth + 12 ? length : depth + 12;
   while (i < end) {
     unsigned char* out = order + (i + 2 - depth);
-    if (name[i] < 0x80) {
+    const unsigned lead = name[i];
+    if (lead < 0x80) {
       *out = fold(name[i++]);
-    } else {  // a character of two or three bytes, upper-cased into as many
+    } else if (lead < 0xE0) {  // two bytes, upper-cased into two
+      const unsigned upper = two_byte_upper.of(lead, name[i + 1]);
+      out[0] = static_cast<unsigned char>(upper >> 8);
+      out[1] = static_cast<unsigned char>(upper);
+      i += 2;
+    } else {  // three, upper-cased into three
       unsigned code = 0;
       i += character_at(name, length, i, &code);
       put_unit(upper_case(code), out);
@@ -213,6 +238,16 @@ name_kind kind_of(const unsigned char* name, std::size_t length) {
   for (std::size_t i = 0; i < length;) {
     if (name[i] < 0x80) {
       i += ascii_run(name + i, length - i);
+      continue;
+    }
+    const unsigned lead = name[i];
+    if (lead - 0xC2 < 0xE0 - 0xC2 && i + 1 < length && (name[i + 1] & 0xC0) == 0x80) {
+      const unsigned upper = two_byte_upper.of(lead, name[i + 1]);
+      if (upper != (lead << 8 | name[i + 1])) {
+        if (upper == 0) return name_kind::other;
+        kind = name_kind::aligned;
+      }
+      i += 2;
       continue;
     }
     // A byte that is no part of valid UTF-8 takes three order bytes, a
