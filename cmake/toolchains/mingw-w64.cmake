@@ -18,13 +18,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Declaring only what the oldest Windows has makes any newer function a
-# compile error. The headers name the version the program asks for (the
-# operating system and subsystem versions of its PE header) the same way.
+# The program's own sources are compiled for the oldest Windows alone
+# (_WIN32_WINNT, set in CMakeLists.txt from picindex_windows_floor), so that
+# any newer function is a compile error. The headers name the version the
+# program asks for (the operating system and subsystem versions of its PE
+# header) the same way.
 math(EXPR picindex_windows_major "${picindex_windows_floor} >> 8")
 math(EXPR picindex_windows_minor "${picindex_windows_floor} & 0xFF")
-set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=${picindex_windows_floor} -DWINVER=${picindex_windows_floor}")
-set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
 
 # The C and C++ runtimes go into the program: it needs no DLL but the system's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
