@@ -8,18 +8,20 @@ execute_process(COMMAND file -b ${program} OUTPUT_VARIABLE kind
 if(failed)
   message(FATAL_ERROR "cannot run 'file' on ${program}")
 endif()
+# As file says it: "PE32 executable (console) Intel 80386" (file 5.44,
+# Debian 12), or "PE32 executable for MS Windows 5.01 (console), Intel i386"
+# (file 5.46, Debian 13).
 if(processor STREQUAL "i686")
-  set(expected "PE32 executable (console) Intel 80386")
+  set(expected "^PE32 executable (for MS Windows [0-9.]+ )?\\(console\\),? Intel (80386|i386)")
   set(floor 5.1)  # Windows XP
   set(programs "^(both|x86)$")
 else()
-  set(expected "PE32+ executable (console) x86-64")
+  set(expected "^PE32\\+ executable (for MS Windows [0-9.]+ )?\\(console\\),? x86-64")
   set(floor 5.2)  # Windows XP x64, Server 2003
   set(programs "^(both|x64)$")
 endif()
-string(FIND "${kind}" "${expected}" at)
-if(NOT at EQUAL 0)
-  message(FATAL_ERROR "${program} is '${kind}', not '${expected}'")
+if(NOT kind MATCHES "${expected}")
+  message(FATAL_ERROR "${program} is '${kind}', not a console program for ${processor}")
 endif()
 
 execute_process(COMMAND ${objdump} -p ${program} OUTPUT_VARIABLE headers
@@ -54,7 +56,10 @@ foreach(row IN LISTS rows)
   endif()
 endforeach()
 
-# Every import, under "DLL Name:" as objdump lists them.
+# Every import, under "DLL Name:" as objdump lists them: its address, hint
+# and name ("\t00029164\t  143  CloseHandle", binutils 2.40, Debian 12), or
+# its address, ordinal, hint and name ("\t00029164  <none>  008f
+# CloseHandle", binutils 2.44, Debian 13).
 string(REPLACE ";" "\\;" headers "${headers}")
 string(REPLACE "\n" ";" lines "${headers}")
 set(dll)
@@ -65,10 +70,10 @@ foreach(line IN LISTS lines)
     string(TOLOWER "${CMAKE_MATCH_1}" dll)
   elseif(line STREQUAL "")
     set(dll)
-  elseif(dll AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([^ ]+)$")
+  elseif(dll AND line MATCHES "^\t[0-9a-f]+[ \t]+(<none>[ \t]+)?[0-9a-f]+[ \t]+([^ \t]+)$")
     math(EXPR found "${found} + 1")
-    if(NOT "${dll}!${CMAKE_MATCH_1}" IN_LIST allowed)
-      list(APPEND refused "${dll}!${CMAKE_MATCH_1}")
+    if(NOT "${dll}!${CMAKE_MATCH_2}" IN_LIST allowed)
+      list(APPEND refused "${dll}!${CMAKE_MATCH_2}")
     endif()
   endif()
 endforeach()
