@@ -93,9 +93,9 @@ struct two_byte_upper_cases {
   unsigned short of_code[0x800];
   two_byte_upper_cases() : of_code() {
     for (unsigned code = 0x80; code < 0x800; ++code) {
-      const unsigned upper = upper_case(code);
-      if (size_of_unit(upper) == 2)
-        of_code[code] = static_cast<unsigned short>((0xC0 | upper >> 6) << 8 | (0x80 | (upper & 0x3F)));
+      unsigned char bytes[3];
+      if (put_unit(upper_case(code), bytes) == 2)
+        of_code[code] = static_cast<unsigned short>(bytes[0] << 8 | bytes[1]);
     }
   }
   // For the character whose bytes are `lead` (0xC2 to 0xDF) and `second`.
@@ -130,6 +130,14 @@ inline std::size_t put_order_bytes(const unsigned char* name, std::size_t length
   return size;
 }
 
+// Where the character that byte `i` of the name of `length` bytes falls
+// inside begins; `length` when `i` is past the name.
+inline std::size_t character_start(const unsigned char* name, std::size_t length, std::size_t i) {
+  if (i >= length) return length;
+  while ((name[i] & 0xC0) == 0x80) --i;
+  return i;
+}
+
 // The eight bytes at `bytes` as a number, the first the highest.
 inline std::uint64_t big_endian_64(const unsigned char* bytes) {
   std::uint64_t value;
@@ -147,10 +155,7 @@ name_record aligned_name_record_of(const unsigned char* name, std::size_t length
   // Two bytes before `depth`, for a character that `depth` falls inside,
   // and two after the twelve, for one that runs past them.
   unsigned char order[2 + 12 + 2] = {};
-  std::size_t i = depth;
-  if (i < length) {
-    while ((name[i] & 0xC0) == 0x80) --i;
-  }
+  std::size_t i = character_start(name, length, depth);
   const std::size_t end = length < depth + 12 ? length : depth + 12;
   while (i < end) {
     unsigned char* out = order + (i + 2 - depth);
@@ -181,8 +186,7 @@ class order_reader {
     // `from` on start at its byte `from`.
     std::size_t position = 0;
     if (kind == name_kind::aligned) {
-      at_ = from < length_ ? from : length_;
-      while (at_ < length_ && (name_[at_] & 0xC0) == 0x80) --at_;
+      at_ = character_start(name_, length_, from);
       position = at_;
     }
     while (position < from && at_ < length_) {
@@ -240,26 +244,22 @@ name_kind kind_of(const unsigned char* name, std::size_t length) {
       i += ascii_run(name + i, length - i);
       continue;
     }
-    const unsigned lead = name[i];
-    if (lead - 0xC2 < 0xE0 - 0xC2 && i + 1 < length && (name[i + 1] & 0xC0) == 0x80) {
-      const unsigned upper = two_byte_upper.of(lead, name[i + 1]);
-      if (upper != (lead << 8 | name[i + 1])) {
-        if (upper == 0) return name_kind::other;
-        kind = name_kind::aligned;
-      }
-      i += 2;
-      continue;
-    }
     // A byte that is no part of valid UTF-8 takes three order bytes, a
     // character beyond U+FFFF six, and a few characters' upper case another
     // number of bytes than they do.
     unsigned code = 0;
     const std::size_t size = character_at(name, length, i, &code);
     if (size == 0 || size == 4) return name_kind::other;
-    const unsigned upper = upper_case(code);
-    if (upper != code) {
-      if (size_of_unit(upper) != static_cast<int>(size)) return name_kind::other;
-      kind = name_kind::aligned;
+    if (size == 2) {
+      const unsigned upper = two_byte_upper.of(name[i], name[i + 1]);
+      if (upper == 0) return name_kind::other;
+      if (upper != (unsigned{name[i]} << 8 | name[i + 1])) kind = name_kind::aligned;
+    } else {
+      const unsigned upper = upper_case(code);
+      if (upper != code) {
+        if (size_of_unit(upper) != 3) return name_kind::other;
+        kind = name_kind::aligned;
+      }
     }
     i += size;
   }
