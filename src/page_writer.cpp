@@ -3,9 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "platform/directory_search.h"
 
@@ -186,21 +185,23 @@ int write_image_tag(const char* name) {
 
   // The tag is put together here and written in one go: image_tag_format
   // with the link in place of its %s. A name that a directory search hands
-  // over fits on the stack; a longer one takes memory of its own.
+  // over fits on the stack; a longer one takes memory of its own, from
+  // malloc (operator new would bring exception support into the Windows
+  // programs, and with it functions that Windows XP lacks).
   const std::size_t length = std::strlen(name);
   char local[sizeof image_tag_format + 3 * longest_name];
-  std::unique_ptr<char[]> large;
   char* tag = local;
   if (length > longest_name) {  // not from a directory search, but possible
-    large.reset(new (std::nothrow) char[sizeof image_tag_format + 3 * length]);
-    if (!large) return 1;
-    tag = large.get();
+    tag = static_cast<char*>(std::malloc(sizeof image_tag_format + 3 * length));
+    if (tag == nullptr) return 1;
   }
   std::memcpy(tag, image_tag_format, link_at);
   std::size_t size = link_at + encode_link_of(name, length, tag + link_at);
   std::memcpy(tag + size, after_link, after_link_length + 1);  // with its NUL
   size += after_link_length;
-  return std::fwrite(tag, 1, size, page_stream) == size ? 0 : 1;
+  const bool written = std::fwrite(tag, 1, size, page_stream) == size;
+  if (tag != local) std::free(tag);
+  return written ? 0 : 1;
 }
 
 int close_page() {

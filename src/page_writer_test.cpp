@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/directory_search.h"
 #include "test_support.h"
 
 namespace {
@@ -145,9 +146,10 @@ TEST_F(PageWriterTest, LongNamesAreWrittenWhole) {
     utf8_longest += "\xe6\x97\xa5";
     utf8_longest_link += "%E6%97%A5";
   }
-  const std::string escaped_beyond(800, '#');  // longer than any search yields
+  // Longer than any search yields: the tag takes memory of its own.
+  const std::string escaped_beyond(longest_name + 100, '#');
   std::string escaped_link;
-  for (int i = 0; i < 800; ++i) escaped_link += "%23";
+  for (std::size_t i = 0; i < escaped_beyond.size(); ++i) escaped_link += "%23";
 
   ASSERT_NE(open_page(), nullptr);
   ASSERT_EQ(write_image_tag((longest + ".jpg").c_str()), 0);

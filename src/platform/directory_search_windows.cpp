@@ -6,12 +6,16 @@
 // on every system (see name_matches), are handed over. Entries come in the
 // order the file system keeps them. A search that fails once begun, with
 // anything but the end of the matches, fails: its page would miss pictures.
+//
+// Memory comes from malloc, not operator new: new links the C++ runtime's
+// exception support into the program, and with GCC 14 that brings thread
+// functions that Windows XP lacks (GetThreadId).
 #include "platform/directory_search.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/found_name.h"
 
@@ -39,11 +43,11 @@ bool is_lack_of_resources(DWORD error) {
 wchar_t* wide_pattern(const char* pattern) {
   const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, nullptr, 0);
   if (units <= 0) return nullptr;
-  wchar_t* wide = new (std::nothrow) wchar_t[units];
+  auto* wide = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<unsigned>(units)));
   if (wide == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   if (wide != nullptr &&
       MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, wide, units) != units) {
-    delete[] wide;
+    std::free(wide);
     return nullptr;
   }
   return wide;
@@ -63,8 +67,8 @@ bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry*
 
 void end(directory_search* search) {
   FindClose(search->handle);
-  delete[] search->name_pattern;
-  delete search;
+  std::free(search->name_pattern);
+  std::free(search);
 }
 
 }  // namespace
@@ -83,23 +87,25 @@ search_handle search_first(const char* pattern, search_entry* entry) {
   WIN32_FIND_DATAW found;
   const HANDLE handle = FindFirstFileW(wide, &found);
   const DWORD error = GetLastError();
-  delete[] wide;
+  std::free(wide);
   // No match, no such folder, no permission: no pictures, not a failure.
   if (handle == INVALID_HANDLE_VALUE) {
     failed = is_lack_of_resources(error);
     return no_search;
   }
 
-  directory_search* search = new (std::nothrow) directory_search{handle, nullptr};
   const std::size_t length = std::strlen(name_pattern);
-  if (search != nullptr) search->name_pattern = new (std::nothrow) char[length + 1];
-  if (search == nullptr || search->name_pattern == nullptr) {
+  auto* search = static_cast<directory_search*>(std::malloc(sizeof(directory_search)));
+  char* own_pattern = static_cast<char*>(std::malloc(length + 1));
+  if (search == nullptr || own_pattern == nullptr) {
     FindClose(handle);
-    delete search;
+    std::free(search);
+    std::free(own_pattern);
     failed = true;
     return no_search;
   }
-  std::memcpy(search->name_pattern, name_pattern, length + 1);
+  std::memcpy(own_pattern, name_pattern, length + 1);
+  *search = directory_search{handle, own_pattern};
   if (!next_taken(search, &found, entry)) {
     end(search);
     return no_search;
