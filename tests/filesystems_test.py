@@ -229,6 +229,14 @@ def is_utf8(name):
         return False
 
 
+def can_stat(path):
+    try:
+        os.lstat(path)
+        return True
+    except OSError:
+        return False
+
+
 def check_page(how, folder, order, windows, errors):
     """Checks the page of `folder` against the names its file system hands over."""
     def fail(message):
@@ -250,10 +258,21 @@ def check_page(how, folder, order, windows, errors):
     # (8, in a UTF-8 locale) lists no such name at all. Its tag may be missing,
     # or under another name.
     garbled = [n for n in pictures if not is_utf8(n)] if windows else []
+    # Nor does Wine list a name that the file system lists but then cannot
+    # find by that name: Wine looks up every entry it lists, as Windows
+    # programs get more of it than the name. Debian 13's fusefat (0.3) does
+    # that with a short name marked lower case, which it lowers in its ASCII
+    # letters alone; its mtools (4.0.48) writes `Éclair.jpg` as such a name,
+    # ÉCLAIR.JPG marked lower case. The Linux program reads names only.
+    unfound = [n for n in pictures if not can_stat(os.path.join(folder.encode(), n))
+               ] if windows else []
     named = sorted(n for n in names if n in pictures)
-    if (named != sorted(set(pictures) - set(garbled)) or len(names) > len(pictures)
-            or len(names) < len(pictures) - len(garbled)):
-        missing = set(pictures) - set(names) - set(garbled)
+    if (len(set(named)) != len(named)
+            or [n for n in named if n not in unfound]
+            != sorted(set(pictures) - set(garbled) - set(unfound))
+            or len(names) > len(pictures)
+            or len(names) < len(pictures) - len(garbled) - len(unfound)):
+        missing = set(pictures) - set(names) - set(garbled) - set(unfound)
         extra = [n for n in names if n not in pictures or names.count(n) > 1]
         return fail(f"not every picture once: missing {[short(n) for n in sorted(missing)]}, "
                     f"extra or repeated {[short(n) for n in extra]}, {len(names)} tags "
@@ -271,7 +290,9 @@ def check_page(how, folder, order, windows, errors):
     print(f"ok   {how}: {len(pictures)} pictures, longest name "
           f"{max((len(n) for n in names), default=0)} bytes"
           + (f", {len(garbled)} not UTF-8 ({listed_garbled} of them listed)"
-             if garbled else ""))
+             if garbled else "")
+          + (f", {len(unfound)} listed by the file system but not found by name, "
+             f"so not by Wine: {[short(n) for n in unfound]}" if unfound else ""))
 
 
 def main():
