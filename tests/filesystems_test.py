@@ -11,11 +11,13 @@ to the names the file system hands over, in the page's order.
 
     filesystems_test.py --picindex PATH [--wine] --work DIR
 
-With --wine, PATH is a Windows program, run under Wine in the folders of
-names that Windows allows. Wine lists a folder case-insensitively in the
-order of UTF-16 units after upper-casing, as NTFS does; the Linux program
-orders each pattern's names the same way, and names equal so in plain byte
-order.
+The Linux program orders each pattern's names as NTFS does: UTF-16 units,
+each upper-cased by the table the NTFS volume holds (its $UpCase, read here
+from the test's own volume with ntfscat), and names equal so in plain byte
+order. With --wine, PATH is a Windows program, run under Wine in the folders
+of names that Windows allows. Wine lists a folder case-insensitively in the
+same way, but by its own case table, which follows newer Unicode (Python's
+stands in for it here).
 
 Every mount and loop device is undone at the end, on failure and on SIGINT or
 SIGTERM too, and any left in DIR by a run that was killed is undone at the
@@ -45,6 +47,9 @@ COMMON = [
     "\u041f\u0440\u0438\u0432\u0435\u0442.bmp", "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1.jpg",
     "emoji \U0001F600.gif", "\u00e9clair.jpg", "\u00c9b.jpg", "notes.jpgx", "x.png",
     "x" * 200 + ".jpg",
+    # Small letters whose capitals came after NTFS's table (Georgian,
+    # Cherokee), and Hangul Jamo, which comes between in one order only.
+    "\u10d0\u10e5.jpg", "\uab70\uab71.jpg", "\u1100\u1161.jpg",
 ]
 # Longer than 255 bytes, for the file systems that take 255 UTF-16 units.
 LONG = ["\u00e9" * 127 + ".jpg", "\u65e5" * 251 + ".jpg", "\u0436" * 200 + ".gif"]
@@ -204,16 +209,33 @@ def picture_pattern(name):
 
 
 def simple_upper(unit):
-    upper = chr(unit).upper()
-    return ord(upper) if len(upper) == 1 and ord(upper) < 0x10000 else unit
+    """Unicode's upper case of a unit where lower-casing undoes it, as Wine's
+    table has it (so dotless i, long s and final sigma stay themselves). A
+    letter whose full upper case is two (Greek with ypogegrammeni) has its
+    one-letter title case as its simple upper case."""
+    for upper in (chr(unit).upper(), chr(unit).title()):
+        if len(upper) == 1 and upper.lower() == chr(unit):
+            return ord(upper)
+    return unit
 
 
-def ntfs_key(name):
-    """NTFS's (and Wine's) order, and the Linux program's: UTF-16 units, each
-    upper-cased on its own; a byte that is not UTF-8 as U+DC00 + byte."""
+UNICODE_UPPER = [simple_upper(unit) for unit in range(0x10000)]
+
+
+def volume_upcase(image):
+    """The upper-case table ($UpCase, inode 10) of the NTFS volume on `image`."""
+    table = subprocess.run(["ntfscat", "--force", "--inode", "10", image], check=True,
+                           stdin=subprocess.DEVNULL, capture_output=True).stdout
+    if len(table) != 0x20000:
+        raise RuntimeError(f"ntfs: $UpCase holds {len(table)} bytes")
+    return [int.from_bytes(table[i:i + 2], "little") for i in range(0, len(table), 2)]
+
+
+def upper_key(name, upper):
+    """A name's key in NTFS's order: UTF-16 units, each upper-cased on its own
+    by the table `upper`; a byte that is not UTF-8 as U+DC00 + byte."""
     units = os.fsdecode(name).encode("utf-16-le", "surrogatepass")
-    return [simple_upper(int.from_bytes(units[i:i + 2], "little"))
-            for i in range(0, len(units), 2)]
+    return [upper[int.from_bytes(units[i:i + 2], "little")] for i in range(0, len(units), 2)]
 
 
 def short(name):
@@ -264,7 +286,8 @@ def check_page(how, folder, order, windows, errors):
     # that with a short name marked lower case, which it lowers in its ASCII
     # letters alone; its mtools (4.0.48) writes `Éclair.jpg` as such a name,
     # ÉCLAIR.JPG marked lower case. The Linux program reads names only.
-    unfound = [n for n in pictures if not can_stat(os.path.join(folder.encode(), n))
+    unfound = [n for n in pictures if n not in garbled
+               and not can_stat(os.path.join(folder.encode(), n))
                ] if windows else []
     named = sorted(n for n in names if n in pictures)
     if (len(set(named)) != len(named)
@@ -318,21 +341,27 @@ def main():
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
 
-    if args.wine:
-        run = ["wine", os.path.abspath(args.picindex)]
-        # Wine's order: case-insensitive, so names equal when upper-cased may
-        # come either way.
-        order = lambda a, b: ntfs_key(a) <= ntfs_key(b)  # noqa: E731
-    else:
-        run = [os.path.abspath(args.picindex)]
-        # The same order, and names equal so in plain byte order.
-        order = lambda a, b: (ntfs_key(a), a) < (ntfs_key(b), b)  # noqa: E731
+    upcase = None  # the NTFS volume's table, read once it is made
+
+    def order(a, b):
+        """Whether a picture named `a` may come before one named `b`."""
+        if args.wine:
+            # Wine's order: case-insensitive, so names equal when upper-cased
+            # may come either way.
+            return upper_key(a, UNICODE_UPPER) <= upper_key(b, UNICODE_UPPER)
+        # NTFS's order by the volume's own table, on every file system, and
+        # names equal so in plain byte order.
+        return (upper_key(a, upcase), a) < (upper_key(b, upcase), b)
+
+    run = (["wine"] if args.wine else []) + [os.path.abspath(args.picindex)]
     env = dict(os.environ, WINEDEBUG="-all", LC_ALL="C.UTF-8")
 
     errors = []
     try:
         for volume in volumes:
             volume.make()
+            if volume.kind == "ntfs":
+                upcase = volume_upcase(volume.image)
             folders = {"windows": COMMON + LONG + CASE_PAIRS,
                        "any": COMMON + LONG + CASE_PAIRS + FORBIDDEN}
             if args.wine:

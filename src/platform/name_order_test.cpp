@@ -28,6 +28,9 @@ TEST(NameOrder, KindsAndTheKeysOfEachKind) {
       // capitals, or left alone by NTFS's table.
       {"\u6771\u4eac \u0131 \u017f \u00df \u03c2 \uffe9 \u00c9clair.jpg", name_kind::plain},
       {"\u023a\u2c6f.jpg", name_kind::plain},  // capitals whose small letters change width
+      // Small letters whose capitals came after NTFS's table: Georgian,
+      // Cherokee, Latin, Cyrillic, Greek.
+      {"\u10d0\u10e5 \uab70 \u0261 \u0525 \u03f3.jpg", name_kind::plain},
       {"\u00e9t\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430.jpg", name_kind::aligned},
       {"\u6771\u4eac \u00e9.jpg", name_kind::aligned},
       {"a\u0250.jpg", name_kind::other},          // its capital takes three bytes

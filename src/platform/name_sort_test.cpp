@@ -70,7 +70,7 @@ std::vector<std::string> plainly_sorted(std::vector<std::string> names) {
 
 // Names in the order NTFS and Windows give them, whatever order they are
 // made in: letters of every script without regard to case, case pairs that
-// Unicode maps in one direction only, characters beyond U+FFFF before
+// Unicode maps in one direction only, letters NTFS's table leaves alone, characters beyond U+FFFF before
 // U+E000 to U+FFFF, bytes that are not UTF-8 among the surrogates.
 TEST(NameSort, TheWindowsOrderForEveryScript) {
   const std::vector<std::vector<std::string>> orders = {
@@ -88,6 +88,14 @@ TEST(NameSort, TheWindowsOrderForEveryScript) {
       {"I.jpg", "i.jpg", "j.jpg", "\u0130.jpg", "\u0131.jpg"},
       {"\u03a3.jpg", "\u03c3.jpg", "\u03c4.jpg", "\u03c2.jpg"},
       {"\u00b5.jpg", "\u039c.jpg", "\u03bc.jpg"},  // the micro sign is not mu
+      // Small letters whose capitals Unicode added after NTFS's table stay
+      // themselves: Georgian U+10D0 comes before Hangul Jamo, Ethiopic,
+      // Cherokee and the Georgian capitals, not among those capitals.
+      {"\u10d0.jpg", "\u1100.jpg", "\u1200.jpg", "\u13a0.jpg", "\u1c90.jpg"},
+      {"\u13a0.jpg", "\u1401.jpg", "\uab70.jpg"},  // Cherokee small letters
+      {"\u0261.jpg", "\u0262.jpg", "\ua7ac.jpg"},  // script g
+      {"\u0524.jpg", "\u0524a.jpg", "\u0525.jpg"},  // Cyrillic pe with descender
+      {"\u037f.jpg", "\u0391.jpg", "\u03f3.jpg"},  // Greek yot
       // Bytes that are not UTF-8 (a surrogate written in UTF-8 among them)
       // are U+DC80 to U+DCFF: after pairs from U+D800 on, before U+E000.
       {"\U00010000.jpg", "\xc3.jpg", "\xe9t\xe9.jpg", "\xed\xa0\xbd.jpg", "\xff.jpg",
