@@ -35,6 +35,8 @@ import sys
 import time
 import urllib.parse
 
+from case_tables import WINE_UPPER, units_of
+
 SKIP = 77
 PATTERNS = [b".jpg", b".jpeg", b".gif", b".bmp"]
 
@@ -208,27 +210,10 @@ def picture_pattern(name):
     return None
 
 
-def simple_upper(unit):
-    """Unicode's upper case of a unit where lower-casing undoes it, as Wine's
-    table has it (so dotless i, long s and final sigma stay themselves). A
-    letter whose full upper case is two (Greek with ypogegrammeni) has its
-    one-letter title case as its simple upper case."""
-    for upper in (chr(unit).upper(), chr(unit).title()):
-        if len(upper) == 1 and upper.lower() == chr(unit):
-            return ord(upper)
-    return unit
-
-
-UNICODE_UPPER = [simple_upper(unit) for unit in range(0x10000)]
-
-
 def volume_upcase(image):
     """The upper-case table ($UpCase, inode 10) of the NTFS volume on `image`."""
-    table = subprocess.run(["ntfscat", "--force", "--inode", "10", image], check=True,
-                           stdin=subprocess.DEVNULL, capture_output=True).stdout
-    if len(table) != 0x20000:
-        raise RuntimeError(f"ntfs: $UpCase holds {len(table)} bytes")
-    return [int.from_bytes(table[i:i + 2], "little") for i in range(0, len(table), 2)]
+    return units_of(subprocess.run(["ntfscat", "--force", "--inode", "10", image], check=True,
+                                   stdin=subprocess.DEVNULL, capture_output=True).stdout)
 
 
 def upper_key(name, upper):
@@ -289,13 +274,12 @@ def check_page(how, folder, order, windows, errors):
     unfound = [n for n in pictures if n not in garbled
                and not can_stat(os.path.join(folder.encode(), n))
                ] if windows else []
+    unseen = set(garbled) | set(unfound)  # pictures Wine may leave out
     named = sorted(n for n in names if n in pictures)
     if (len(set(named)) != len(named)
-            or [n for n in named if n not in unfound]
-            != sorted(set(pictures) - set(garbled) - set(unfound))
-            or len(names) > len(pictures)
-            or len(names) < len(pictures) - len(garbled) - len(unfound)):
-        missing = set(pictures) - set(names) - set(garbled) - set(unfound)
+            or [n for n in named if n not in unfound] != sorted(set(pictures) - unseen)
+            or len(names) > len(pictures) or len(names) < len(pictures) - len(unseen)):
+        missing = set(pictures) - set(names) - unseen
         extra = [n for n in names if n not in pictures or names.count(n) > 1]
         return fail(f"not every picture once: missing {[short(n) for n in sorted(missing)]}, "
                     f"extra or repeated {[short(n) for n in extra]}, {len(names)} tags "
@@ -348,7 +332,7 @@ def main():
         if args.wine:
             # Wine's order: case-insensitive, so names equal when upper-cased
             # may come either way.
-            return upper_key(a, UNICODE_UPPER) <= upper_key(b, UNICODE_UPPER)
+            return upper_key(a, WINE_UPPER) <= upper_key(b, WINE_UPPER)
         # NTFS's order by the volume's own table, on every file system, and
         # names equal so in plain byte order.
         return (upper_key(a, upcase), a) < (upper_key(b, upcase), b)

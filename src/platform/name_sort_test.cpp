@@ -70,8 +70,9 @@ std::vector<std::string> plainly_sorted(std::vector<std::string> names) {
 
 // Names in the order NTFS and Windows give them, whatever order they are
 // made in: letters of every script without regard to case, case pairs that
-// Unicode maps in one direction only, letters NTFS's table leaves alone, characters beyond U+FFFF before
-// U+E000 to U+FFFF, bytes that are not UTF-8 among the surrogates.
+// Unicode maps in one direction only, letters NTFS's table leaves alone,
+// characters beyond U+FFFF before U+E000 to U+FFFF, bytes that are not UTF-8
+// among the surrogates.
 TEST(NameSort, TheWindowsOrderForEveryScript) {
   const std::vector<std::vector<std::string>> orders = {
       {"\u00e0y", "\u00c0z", "\u00e9a", "\u00c9b", "\u00c9clair"},
