@@ -7,8 +7,8 @@
 int list_pattern(const char* pattern) {
   search_entry entry;
   const search_handle search = search_first(pattern, &entry);
-  // A search that failed midway, or ran out of memory or file descriptors,
-  // would leave pictures out of a page that looks whole: that fails the run.
+  // A search that could not read the folder, or failed midway, would leave
+  // pictures out of a page that looks whole: that fails the run.
   if (search == no_search) return search_failed() ? 1 : 0;
   do {
     if (write_image_tag(entry.name) != 0) {
@@ -16,7 +16,7 @@ int list_pattern(const char* pattern) {
       return 1;
     }
   } while (search_next(search, &entry));
-  const bool failed = search_failed();
+  const bool lost = search_failed();
   search_close(search);
-  return failed ? 1 : 0;
+  return lost ? 1 : 0;
 }

@@ -24,11 +24,11 @@ struct directory_search;
 using search_handle = directory_search*;
 constexpr search_handle no_search = nullptr;
 
-/// Starts a search of the working directory for `pattern` (`*` stands for any
-/// run of bytes, every other byte for itself, ASCII letters in either case:
-/// see name_matches) and fills `entry` with
-/// the first match. Returns no_search when nothing matches or the search cannot
-/// be made at all.
+/// Starts a search of the working directory for `pattern`, a name pattern
+/// without a folder part (`*` stands for any run of bytes, every other byte
+/// for itself, ASCII letters in either case: see name_matches), and fills
+/// `entry` with the first match. Returns no_search when nothing matches or
+/// the search cannot be made at all (see search_failed).
 search_handle search_first(const char* pattern, search_entry* entry);
 
 /// Fills `entry` with the next match. Returns false at the end of the matches,
@@ -39,15 +39,17 @@ bool search_next(search_handle search, search_entry* entry);
 void search_close(search_handle search);
 
 /// Whether the last search_first that returned no_search, or the last
-/// search_next that returned false, stopped at a failure that left matches
-/// out: for want of memory or of a file descriptor, a reading of the folder
-/// that failed once begun (an I/O error, say), or a name longer than
-/// longest_name. False when the matches ended, none matched, or the folder
-/// cannot be opened (for want of permission, say).
+/// search_next that returned false, stopped at a failure that may have left
+/// matches out: any failure to open or read the folder (an I/O error, no
+/// memory or file descriptor, a name longer than longest_name) but these
+/// two, which are not failures: the folder cannot be read for want of
+/// permission, or is gone. False when the matches ended or none matched.
 bool search_failed();
 
-/// Forgets what the searches so far have learnt of any folder, so that the
-/// next search reads the folder afresh. A run starts with it.
+/// Forgets what the searches so far have learnt of the working directory,
+/// so that the next search reads it afresh; no search may be open. A run
+/// starts with it, and its searches then take their matches from one
+/// reading of the folder where the system allows (POSIX).
 void search_forget_folders();
 
 #endif  // PICINDEX_PLATFORM_DIRECTORY_SEARCH_H_

@@ -1,12 +1,15 @@
 // The directory search over POSIX opendir/readdir.
 //
-// A search reads the folder's names into a block (or takes those that a
-// search of the same folder read before: folder_names.h), picks the ones
-// that match the pattern, keying each for the sort (folder_matches.h), sorts
-// them into the order of name_order.h (name_sort.h) and hands them out one
-// at a time. "." and ".." are never yielded. readdir's own order is
-// effectively random; this one is fixed. A reading of the folder that fails
-// once begun fails the search: its page would miss pictures.
+// The run's first search reads the working directory's names into a block
+// (folder_names.h); every search of the run, the first too, picks from that
+// one reading the names that match its pattern, keying each for the sort
+// (folder_matches.h), sorts them into the order of name_order.h (name_sort.h)
+// and hands them out one at a time. "." and ".." are never yielded.
+// readdir's own order is effectively random; this one is fixed. The folder
+// is opened once a run, so no later opening can fail between two patterns.
+// A folder that cannot be read for want of permission, or that is gone, has
+// no pictures; any other failure to open or read it fails the search: its
+// page would miss pictures.
 #include "platform/directory_search.h"
 
 #include <dirent.h>
@@ -24,37 +27,40 @@ static_assert(sizeof(search_entry::name) >= 256 + names_slack,
               "an entry holds a short name copied in chunks");
 
 struct directory_search {
-  folder_names* folder = nullptr;
   folder_matches matches;  // sorted
   std::size_t next = 0;    // the match to hand out next
 };
 
 namespace {
 
+// What the run's one reading of the working directory came to.
+enum class reading { not_yet, whole, no_pictures, failed };
+reading run_reading = reading::not_yet;
+folder_names* run_folder = nullptr;  // the names, when read whole
+
 // Whether the last search to yield nothing stopped at a failure that left
 // matches out.
-bool failed = false;
+bool lost_matches = false;
 
-bool is_lack_of_resources(int error) {
-  return error == ENOMEM || error == EMFILE || error == ENFILE;
-}
-
-// Opens the folder that a pattern names before its last '/' ("." without one).
-DIR* open_folder_of(const char* pattern, const char* name_pattern) {
-  if (name_pattern == pattern) return opendir(".");
-  if (name_pattern == pattern + 1) return opendir("/");
-  const std::size_t length = static_cast<std::size_t>(name_pattern - 1 - pattern);
-  char* folder = strndup(pattern, length);
-  if (folder == nullptr) return nullptr;
-  DIR* dir = opendir(folder);
-  const int error = errno;
-  std::free(folder);
-  errno = error;
-  return dir;
+// Reads the working directory, the first time a run asks.
+reading read_working_directory() {
+  if (run_reading != reading::not_yet) return run_reading;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) {
+    // Closed to this user, or gone: there is nothing to show. Anything else
+    // (an I/O error, no memory or descriptor, a stale handle) may hide
+    // pictures.
+    const bool nothing = errno == EACCES || errno == EPERM || errno == ENOENT;
+    run_reading = nothing ? reading::no_pictures : reading::failed;
+    return run_reading;
+  }
+  run_folder = read_folder_names(dir, longest_name);
+  closedir(dir);  // the names are read whole or not at all: nothing is left to lose
+  run_reading = run_folder != nullptr ? reading::whole : reading::failed;
+  return run_reading;
 }
 
 void end(directory_search* search) {
-  release_folder_names(search->folder);
   std::free(search->matches.records);
   delete search;
 }
@@ -63,12 +69,12 @@ void end(directory_search* search) {
 // left out.
 search_handle end_early(directory_search* search, bool lost) {
   end(search);
-  failed = lost;
+  lost_matches = lost;
   return no_search;
 }
 
 void hand_out(directory_search* search, search_entry* entry) {
-  const unsigned char* block = search->folder->block;
+  const unsigned char* block = run_folder->block;
   const name_record* matches = search->matches.records;
   const block_name name = name_at(block, matches[search->next].at);
   // In whole chunks: a copy of a length known only now costs more to set up
@@ -95,35 +101,27 @@ void hand_out(directory_search* search, search_entry* entry) {
 }  // namespace
 
 search_handle search_first(const char* pattern, search_entry* entry) {
-  failed = false;
-  const char* slash = std::strrchr(pattern, '/');
-  const char* name_pattern = slash != nullptr ? slash + 1 : pattern;
-  DIR* dir = open_folder_of(pattern, name_pattern);
-  if (dir == nullptr) {
-    failed = is_lack_of_resources(errno);  // else it cannot be read: no pictures
+  lost_matches = false;
+  const reading outcome = read_working_directory();
+  if (outcome != reading::whole) {
+    lost_matches = outcome == reading::failed;
     return no_search;
   }
   directory_search* search = new (std::nothrow) directory_search;
   if (search == nullptr) {
-    closedir(dir);
-    failed = true;
+    lost_matches = true;
     return no_search;
   }
-  // Once the reading has begun, any failure leaves names out.
-  search->folder = read_folder_names(dir, longest_name);
-  closedir(dir);
-  if (search->folder == nullptr) return end_early(search, true);
-  if (!find_matches(*search->folder, name_pattern, &search->matches))
-    return end_early(search, true);
+  if (!find_matches(*run_folder, pattern, &search->matches)) return end_early(search, true);
   if (search->matches.count == 0) return end_early(search, false);
-  sort_names(search->matches.records, search->matches.count, search->folder->block,
+  sort_names(search->matches.records, search->matches.count, run_folder->block,
              search->matches.depth, &search->matches.summary);
   hand_out(search, entry);
   return search;
 }
 
 bool search_next(search_handle search, search_entry* entry) {
-  failed = false;
+  lost_matches = false;
   if (search == no_search || search->next + 1 >= search->matches.count) return false;
   ++search->next;
   hand_out(search, entry);
@@ -134,6 +132,10 @@ void search_close(search_handle search) {
   if (search != no_search) end(search);
 }
 
-bool search_failed() { return failed; }
+bool search_failed() { return lost_matches; }
 
-void search_forget_folders() { forget_last_folder(); }
+void search_forget_folders() {
+  free_folder_names(run_folder);
+  run_folder = nullptr;
+  run_reading = reading::not_yet;
+}

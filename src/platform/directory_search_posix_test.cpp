@@ -40,7 +40,23 @@ Entry* failing(DIR* dir, Entry* (*real)(DIR*)) {
 }
 }  // namespace
 
+// And its opendir, that a test may make fail with an error of its choice;
+// the openings are counted.
+namespace {
+int opendir_error = 0;  // 0: never fails
+int openings = 0;
+}  // namespace
+
 extern "C" {
+DIR* __real_opendir(const char* name);
+DIR* __wrap_opendir(const char* name) {
+  ++openings;
+  if (opendir_error != 0) {
+    errno = opendir_error;
+    return nullptr;
+  }
+  return __real_opendir(name);
+}
 dirent* __real_readdir(DIR* dir);
 dirent* __wrap_readdir(DIR* dir) { return failing(dir, __real_readdir); }
 dirent64* __real_readdir64(DIR* dir);
@@ -80,7 +96,7 @@ TEST_F(DirectorySearchTest, MatchesWithoutRegardToCaseInFoldedOrder) {
     folder_.add_file(name);
   fs::create_directory(folder_.path() / "album.gif");
   fs::create_directory(folder_.path() / "sub");
-  std::ofstream(folder_.path() / "sub" / "inner.gif");
+  std::ofstream(folder_.path() / "sub" / "inner.gif");  // never entered
 
   const struct {
     const char* pattern;
@@ -107,8 +123,6 @@ TEST_F(DirectorySearchTest, MatchesWithoutRegardToCaseInFoldedOrder) {
              "PHOTO.JPEG", "photo.jpeg", "sub", "x.bmp", "x.gif", "x.JpEg",
              "x.jpg.txt", "x.png", "y.Jpg", "Z.JPG", "[.jpg", "~.jpg", "\xc3\xa9.jpg"}},
       {"[.jpg", {"[.jpg"}},
-      {"sub/*.gif", {"inner.gif"}},
-      {"missing/*.gif", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -123,21 +137,61 @@ TEST_F(DirectorySearchTest, NeverYieldsTheFolderItselfOrItsParent) {
   EXPECT_EQ(found("*"), names{"a"});
 }
 
-TEST_F(DirectorySearchTest, EachFolderIsSearchedAsItIs) {
+// A run reads the working directory once: its later searches take their
+// matches from that reading, whatever changes meanwhile, and the next run
+// reads the folder it starts in afresh.
+TEST_F(DirectorySearchTest, ARunReadsTheFolderOnce) {
   scratch_folder other;
   folder_.add_file("mine.jpg");
   other.add_file("theirs.jpg");
   EXPECT_EQ(found("*.jpg"), names{"mine.jpg"});
-  {
-    working_directory there(other.path());
-    EXPECT_EQ(found("*.jpg"), names{"theirs.jpg"});
-  }
-  EXPECT_EQ(found("*.jpg"), names{"mine.jpg"});
-
-  // A new run reads the folder again and sees what changed since.
   folder_.add_file("new.jpg");
+  folder_.add_file("new.gif");
+  EXPECT_EQ(found("*.jpg"), names{"mine.jpg"});
+  EXPECT_EQ(found("*.gif"), names{});
+
   search_forget_folders();
   EXPECT_EQ(found("*.jpg"), (names{"mine.jpg", "new.jpg"}));
+  {
+    working_directory there(other.path());
+    search_forget_folders();
+    EXPECT_EQ(found("*.jpg"), names{"theirs.jpg"});
+  }
+}
+
+// A folder that cannot be opened has no pictures when it is closed to this
+// user or gone; any other failure to open it fails the search, since it may
+// hide pictures. Either way the run's other searches take that outcome and
+// do not open the folder again.
+TEST_F(DirectorySearchTest, AFolderThatCannotBeOpenedFailsButForPermissionOrAbsence) {
+  folder_.add_file("a.jpg");
+  folder_.add_file("b.gif");
+  const struct {
+    int error;
+    bool failed;
+  } cases[] = {{EACCES, false}, {EPERM, false}, {ENOENT, false}, {EIO, true},
+               {ENOMEM, true},  {EMFILE, true}, {ENFILE, true},  {ESTALE, true},
+               {EINTR, true},   {ENOTDIR, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    search_forget_folders();
+    opendir_error = c.error;
+    openings = 0;
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.gif", "*.bmp"}) {
+      search_entry entry;
+      EXPECT_EQ(search_first(pattern, &entry), no_search);
+      EXPECT_EQ(search_failed(), c.failed);
+    }
+    opendir_error = 0;
+    EXPECT_EQ(openings, 1);
+  }
+  // Opened, the same folder is read once for every pattern.
+  search_forget_folders();
+  openings = 0;
+  EXPECT_EQ(found("*.jpg"), names{"a.jpg"});
+  EXPECT_EQ(found("*.gif"), names{"b.gif"});
+  EXPECT_EQ(found("*.bmp"), names{});
+  EXPECT_EQ(openings, 1);
 }
 
 // The later searches of a run take the names that the first one read: they

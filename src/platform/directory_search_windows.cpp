@@ -4,8 +4,11 @@
 // The system matches letters without regard to case and also by a name's
 // short 8.3 alias; only the entries whose own name matches the pattern, as
 // on every system (see name_matches), are handed over. Entries come in the
-// order the file system keeps them. A search that fails once begun, with
-// anything but the end of the matches, fails: its page would miss pictures.
+// order the file system keeps them. A search that cannot start for any
+// reason but these three fails: nothing matches, the folder is closed to this
+// user, or it is gone. So does one that fails once begun with anything but
+// the end of the matches, and one that meets a name too long to hand over:
+// its page would miss pictures.
 //
 // Memory comes from malloc, not operator new: new links the C++ runtime's
 // exception support into the program, and with GCC 14 that brings thread
@@ -24,18 +27,20 @@ static_assert(sizeof(search_entry::name) >= 3 * (MAX_PATH - 1) + 1,
 
 struct directory_search {
   HANDLE handle;
-  char* name_pattern;  // the pattern past any folder part, owned
+  char* pattern;  // owned
 };
 
 namespace {
 
-// Whether the last search to yield nothing stopped at a failure that left
-// matches out.
-bool failed = false;
+// Whether the last search to yield nothing stopped at a failure that may
+// have left matches out.
+bool lost_matches = false;
 
-bool is_lack_of_resources(DWORD error) {
-  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
-         error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
+// Whether a search that could not start has nothing to show: no match, a
+// folder closed to this user, or one that is gone.
+bool has_no_pictures(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ||
+         error == ERROR_ACCESS_DENIED || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The pattern, UTF-8, as the wide string the system takes; null when there
@@ -57,9 +62,17 @@ wchar_t* wide_pattern(const char* pattern) {
 // `entry`; false when the search has none left or fails.
 bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry* entry) {
   for (;;) {
-    if (take_found_name(found->cFileName, search->name_pattern, entry)) return true;
+    switch (take_found_name(found->cFileName, search->pattern, entry)) {
+      case found_name::taken:
+        return true;
+      case found_name::too_long:
+        lost_matches = true;
+        return false;
+      case found_name::passed_over:
+        break;
+    }
     if (!FindNextFileW(search->handle, found)) {
-      failed = GetLastError() != ERROR_NO_MORE_FILES;
+      lost_matches = GetLastError() != ERROR_NO_MORE_FILES;
       return false;
     }
   }
@@ -67,44 +80,40 @@ bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry*
 
 void end(directory_search* search) {
   FindClose(search->handle);
-  std::free(search->name_pattern);
+  std::free(search->pattern);
   std::free(search);
 }
 
 }  // namespace
 
 search_handle search_first(const char* pattern, search_entry* entry) {
-  failed = false;
-  const char* name_pattern = pattern;
-  for (const char* at = pattern; *at != '\0'; ++at)
-    if (*at == '/' || *at == '\\') name_pattern = at + 1;
-
+  lost_matches = false;
   wchar_t* wide = wide_pattern(pattern);
   if (wide == nullptr) {
-    failed = GetLastError() != ERROR_NO_UNICODE_TRANSLATION;
+    // A pattern that is no UTF-8 matches no name.
+    lost_matches = GetLastError() != ERROR_NO_UNICODE_TRANSLATION;
     return no_search;
   }
   WIN32_FIND_DATAW found;
   const HANDLE handle = FindFirstFileW(wide, &found);
   const DWORD error = GetLastError();
   std::free(wide);
-  // No match, no such folder, no permission: no pictures, not a failure.
   if (handle == INVALID_HANDLE_VALUE) {
-    failed = is_lack_of_resources(error);
+    lost_matches = !has_no_pictures(error);
     return no_search;
   }
 
-  const std::size_t length = std::strlen(name_pattern);
+  const std::size_t length = std::strlen(pattern);
   auto* search = static_cast<directory_search*>(std::malloc(sizeof(directory_search)));
   char* own_pattern = static_cast<char*>(std::malloc(length + 1));
   if (search == nullptr || own_pattern == nullptr) {
     FindClose(handle);
     std::free(search);
     std::free(own_pattern);
-    failed = true;
+    lost_matches = true;
     return no_search;
   }
-  std::memcpy(own_pattern, name_pattern, length + 1);
+  std::memcpy(own_pattern, pattern, length + 1);
   *search = directory_search{handle, own_pattern};
   if (!next_taken(search, &found, entry)) {
     end(search);
@@ -114,11 +123,11 @@ search_handle search_first(const char* pattern, search_entry* entry) {
 }
 
 bool search_next(search_handle search, search_entry* entry) {
-  failed = false;
+  lost_matches = false;
   WIN32_FIND_DATAW found;
   if (search == no_search) return false;
   if (!FindNextFileW(search->handle, &found)) {
-    failed = GetLastError() != ERROR_NO_MORE_FILES;
+    lost_matches = GetLastError() != ERROR_NO_MORE_FILES;
     return false;
   }
   return next_taken(search, &found, entry);
@@ -128,7 +137,7 @@ void search_close(search_handle search) {
   if (search != no_search) end(search);
 }
 
-bool search_failed() { return failed; }
+bool search_failed() { return lost_matches; }
 
 // Every search asks the system afresh; there is nothing to forget.
 void search_forget_folders() {}

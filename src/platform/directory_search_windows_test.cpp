@@ -49,6 +49,7 @@ TEST(DirectorySearch, YieldsEveryMatchOfTheWorkingDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
     EXPECT_EQ(found(c.pattern), c.expected);
+    EXPECT_FALSE(search_failed()) << "the end of the matches, or none, is no failure";
   }
 }
 

@@ -55,7 +55,6 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
   const std::size_t end = folder.size;
   *matches = folder_matches{};
   summarize_keys(nullptr, 0, &matches->summary);
-  if (end > UINT32_MAX) return false;  // beyond what a record can point at
   const name_tail tail = tail_of(name_pattern);
   name_record* records = nullptr;
   std::size_t found = 0;
@@ -73,8 +72,11 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
       const block_name name = name_at(block, at);
       next = name.next;
       if (found == capacity) {
-        const std::size_t grown = capacity == 0 ? 1024 : 2 * capacity;
-        void* moved = std::realloc(records, grown * sizeof(name_record));
+        // Beyond most_records matches the sort cannot count them.
+        const std::size_t grown =
+            found < most_records ? grown_capacity(capacity, 1024, found + 1, sizeof(name_record))
+                                 : 0;
+        void* moved = grown != 0 ? std::realloc(records, grown * sizeof(name_record)) : nullptr;
         if (moved == nullptr) {
           enough_memory = false;
           break;
@@ -84,7 +86,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
       }
       const bool matching = tail.valid ? ends_with_tail(tail, name.bytes, name.length)
                                        : name_matches(name_pattern, name.bytes, name.length);
-      records[found].at = static_cast<std::uint32_t>(at);
+      records[found].at = at;
       found += matching;
     }
     for (std::size_t i = stretch_found; i < found; ++i) {

@@ -20,7 +20,8 @@ struct folder_matches {
 /// into `*matches`, each record keyed from the depth where the matches'
 /// order bytes first differ (past the "IMG_0" of a camera's names), so that
 /// the keys' first bytes sort most of them. False when there is no memory
-/// for them; the records are the caller's to free either way.
+/// for them, or there are more than most_records; the records are the
+/// caller's to free either way.
 bool find_matches(const folder_names& folder, const char* name_pattern,
                   folder_matches* matches);
 

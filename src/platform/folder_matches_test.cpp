@@ -46,7 +46,6 @@ struct matches_of_jpg {
 };
 
 found matches_in(const scratch_folder& folder, const char* pattern) {
-  forget_last_folder();
   DIR* dir = opendir(folder.path().c_str());
   folder_names* names = read_folder_names(dir, 1024);
   closedir(dir);
@@ -62,8 +61,7 @@ found matches_in(const scratch_folder& folder, const char* pattern) {
   }
   expect_summary_of(matches.records, matches.count, matches.summary);
   std::free(matches.records);
-  release_folder_names(names);
-  forget_last_folder();
+  free_folder_names(names);
   return result;
 }
 

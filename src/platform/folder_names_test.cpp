@@ -31,7 +31,6 @@ folder_names* read(const fs::path& folder, std::size_t longest = 1024) {
 }
 
 TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
-  forget_last_folder();
   scratch_folder folder;
   const std::string longest(255, 'n');
   // Of every kind: ASCII, aligned, and other (U+0250 upper-cases into three
@@ -50,49 +49,22 @@ TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
     EXPECT_EQ(name.kind, kind_of(name.bytes, name.length))
         << std::string(reinterpret_cast<const char*>(name.bytes), name.length);
   }
-  release_folder_names(names);
-  forget_last_folder();
+  free_folder_names(names);
 }
 
 // A name longer than a search may hand over fails the reading, rather than
 // leave a picture out of a page that looks whole.
 TEST(FolderNames, ANameTooLongFailsTheReading) {
-  forget_last_folder();
   scratch_folder folder;
   folder.add_file("short.jpg");
   folder.add_file(std::string(200, 'n') + ".jpg");
   folder_names* whole = read(folder.path(), 204);
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(names_in(*whole).size(), 2u);
-  release_folder_names(whole);
-  forget_last_folder();
+  free_folder_names(whole);
   errno = 0;
   EXPECT_EQ(read(folder.path(), 203), nullptr);
   EXPECT_EQ(errno, ENAMETOOLONG);
-  forget_last_folder();
-}
-
-TEST(FolderNames, TheLastFolderIsKeptUntilForgotten) {
-  forget_last_folder();
-  scratch_folder one, other;
-  one.add_file("1.jpg");
-  other.add_file("2.jpg");
-  folder_names* first = read(one.path());
-  folder_names* again = read(one.path());
-  EXPECT_EQ(first, again) << "the same folder is read once";
-  folder_names* elsewhere = read(other.path());
-  EXPECT_NE(elsewhere, first);
-  EXPECT_EQ(names_in(*elsewhere), std::multiset<std::string>{"2.jpg"});
-  EXPECT_EQ(names_in(*first), std::multiset<std::string>{"1.jpg"}) << "kept while in use";
-
-  folder_names* kept = read(other.path());
-  EXPECT_EQ(kept, elsewhere);
-  forget_last_folder();
-  other.add_file("3.jpg");
-  folder_names* fresh = read(other.path());
-  EXPECT_EQ(names_in(*fresh), (std::multiset<std::string>{"2.jpg", "3.jpg"}));
-  for (folder_names* names : {first, again, elsewhere, kept, fresh}) release_folder_names(names);
-  forget_last_folder();
 }
 
 }  // namespace

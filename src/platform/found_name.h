@@ -9,13 +9,19 @@
 #include "platform/name_pattern.h"
 #include "platform/utf8_from_utf16.h"
 
-/// Fills `entry` with `long_name`, an entry's own name in UTF-16, as UTF-8 and
-/// returns true when that name matches `name_pattern` (see name_matches);
-/// returns false for a name that does not, and for one that does not fit.
+/// What becomes of an entry that the system found.
+enum class found_name {
+  taken,        // its own name matches: handed over
+  passed_over,  // only its alias matches
+  too_long,     // its name does not fit an entry: the search fails, as on POSIX
+};
+
+/// Fills `entry` with `long_name`, an entry's own name in UTF-16, as UTF-8,
+/// and tells whether that name matches `pattern` (see name_matches).
 template <typename Unit>
-bool take_found_name(const Unit* long_name, const char* name_pattern, search_entry* entry) {
-  return utf8_from_utf16(long_name, entry->name, sizeof entry->name) &&
-         name_matches(name_pattern, entry->name);
+found_name take_found_name(const Unit* long_name, const char* pattern, search_entry* entry) {
+  if (!utf8_from_utf16(long_name, entry->name, sizeof entry->name)) return found_name::too_long;
+  return name_matches(pattern, entry->name) ? found_name::taken : found_name::passed_over;
 }
 
 #endif  // PICINDEX_PLATFORM_FOUND_NAME_H_

@@ -26,22 +26,26 @@ TEST(FoundName, OnlyOwnNamesThatMatchAreTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.taken != nullptr ? c.taken : "left out");
     search_entry entry;
-    const bool taken = take_found_name(c.long_name, "*.jpg", &entry);
-    EXPECT_EQ(taken, c.taken != nullptr);
-    if (taken && c.taken != nullptr) {
+    const found_name what = take_found_name(c.long_name, "*.jpg", &entry);
+    EXPECT_EQ(what, c.taken != nullptr ? found_name::taken : found_name::passed_over);
+    if (what == found_name::taken && c.taken != nullptr) {
       EXPECT_STREQ(entry.name, c.taken);
     }
   }
 }
 
+// A name that does not fit is no name to pass over: the search fails on it,
+// whether it matches or not, as the POSIX search fails its reading.
 TEST(FoundName, TheLongestNameOfEitherSystemFits) {
   search_entry entry;
   // A Windows name has at most 259 UTF-16 units.
   const std::u16string windows_longest = std::u16string(255, u'\u65e5') + u".jpg";
-  ASSERT_TRUE(take_found_name(windows_longest.c_str(), "*.jpg", &entry));
+  ASSERT_EQ(take_found_name(windows_longest.c_str(), "*.jpg", &entry), found_name::taken);
   EXPECT_EQ(std::string(entry.name).size(), 255u * 3 + 4);
-  const std::u16string beyond = std::u16string(400, u'\u65e5') + u".jpg";
-  EXPECT_FALSE(take_found_name(beyond.c_str(), "*.jpg", &entry));
+  for (const char16_t* tail : {u".jpg", u".txt"}) {
+    const std::u16string beyond = std::u16string(400, u'\u65e5') + tail;
+    EXPECT_EQ(take_found_name(beyond.c_str(), "*.jpg", &entry), found_name::too_long);
+  }
 }
 
 }  // namespace

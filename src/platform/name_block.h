@@ -18,6 +18,20 @@ constexpr std::size_t longest_block_name = 16383;
 /// read in whole chunks of that many bytes.
 constexpr std::size_t names_slack = 16;
 
+/// The capacity that a growing array of `capacity` elements of `unit` bytes
+/// takes to hold `needed` of them: `first` for an array smaller than that,
+/// else doubled as often as it takes. 0 when that many bytes cannot be
+/// counted (only a 32-bit system comes near it).
+inline std::size_t grown_capacity(std::size_t capacity, std::size_t first, std::size_t needed,
+                                  std::size_t unit = 1) {
+  std::size_t grown = capacity < first ? first : capacity;
+  while (grown < needed) {
+    if (grown > SIZE_MAX / 2) return 0;
+    grown *= 2;
+  }
+  return grown <= SIZE_MAX / unit ? grown : 0;
+}
+
 /// What a name's bytes are, as far as ordering it goes (name_order.h).
 enum class name_kind : unsigned char {
   plain,    // its order bytes are its bytes, ASCII letters upper-cased

@@ -151,7 +151,7 @@ inline std::uint64_t big_endian_64(const unsigned char* bytes) {
 // name_record_of for an aligned name: its order bytes from `depth` on are
 // where its bytes are, each character upper-cased in its place.
 name_record aligned_name_record_of(const unsigned char* name, std::size_t length,
-                                   std::uint32_t at, std::size_t depth) {
+                                   std::size_t at, std::size_t depth) {
   // Two bytes before `depth`, for a character that `depth` falls inside,
   // and two after the twelve, for one that runs past them.
   unsigned char order[2 + 12 + 2] = {};
@@ -267,7 +267,7 @@ name_kind kind_of(const unsigned char* name, std::size_t length) {
 }
 
 name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
-                                 std::uint32_t at, std::size_t depth) {
+                                 std::size_t at, std::size_t depth) {
   if (kind == name_kind::aligned) return aligned_name_record_of(name, length, at, depth);
   order_reader reader(name, length, kind, depth);
   std::uint64_t key = 0;

@@ -27,7 +27,7 @@
 /// highest, and the next four in `more`; zeros past the name's end.
 struct name_record {
   std::uint64_t key;
-  std::uint32_t at;    // offset of the name's record in the block
+  std::size_t at;      // offset of the name's record in the block
   std::uint32_t more;  // the four order bytes after the key's
 };
 
@@ -67,12 +67,12 @@ inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t lengt
 
 /// name_record_of for a name that is not plain.
 name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
-                                 std::uint32_t at, std::size_t depth);
+                                 std::size_t at, std::size_t depth);
 
 /// The record of the name of `length` bytes at offset `at` of its block,
 /// with its order bytes from `depth` on; `kind` is kind_of the name.
 inline name_record name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
-                                  std::uint32_t at, std::size_t depth) {
+                                  std::size_t at, std::size_t depth) {
   if (kind != name_kind::plain) return other_name_record_of(name, length, kind, at, depth);
   return {plain_name_key(name, length, depth), at,
           static_cast<std::uint32_t>(plain_name_key(name, length, depth + 8) >> 32)};

@@ -8,6 +8,9 @@
 
 #include "platform/name_order.h"
 
+/// The most records that sort_names sorts at once.
+constexpr std::size_t most_records = UINT32_MAX;
+
 /// What the maker of a sort's records learns of their keys as it makes
 /// them, so that the sort need not read all the records for it first.
 struct key_summary {
@@ -25,7 +28,7 @@ inline void summarize_key(key_summary* summary, std::uint64_t key, std::uint64_t
 void summarize_keys(const name_record* records, std::size_t count, key_summary* summary);
 
 /// Sorts `records`, names of `block`, into their order: a radix sort over
-/// the order bytes, eight at a time, with no memory beyond the records and
+/// the order bytes, a byte a step, with no memory beyond the records and
 /// a stack of bounded depth, whatever the names share. The names must agree
 /// in their order bytes before `depth`, and each record must be
 /// name_record_of its name from `depth`. `summary`, when given, must be that
