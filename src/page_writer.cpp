@@ -2,6 +2,7 @@
 #include "page_writer.h"
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,14 @@ std::size_t encode_link(const char* name, char* link) {
 }
 
 std::FILE* open_page() {
+  // A write beyond the file size limit, or into a pipe that nobody reads any
+  // more, would otherwise end the program by a signal: it fails as a write.
+#ifdef SIGXFSZ
+  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return nullptr;
+#endif
+#ifdef SIGPIPE
+  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) return nullptr;
+#endif
   std::FILE* stream = std::fopen(page_file_name, "w");
   if (stream == nullptr) return nullptr;
   if (std::setvbuf(stream, page_buffer, _IOFBF, sizeof page_buffer) != 0) {
@@ -192,6 +201,7 @@ int write_image_tag(const char* name) {
   char local[sizeof image_tag_format + 3 * longest_name];
   char* tag = local;
   if (length > longest_name) {  // not from a directory search, but possible
+    if (length > (SIZE_MAX - sizeof image_tag_format) / 3) return 1;  // beyond memory
     tag = static_cast<char*>(std::malloc(sizeof image_tag_format + 3 * length));
     if (tag == nullptr) return 1;
   }

@@ -16,8 +16,11 @@ extern const char image_tag_format[];
 extern std::FILE* page_stream;
 
 /// Creates page_file_name in the working directory, or empties it, and makes it
-/// page_stream with a 4096-byte output buffer. Returns the stream, or null when
-/// the file cannot be opened for writing (page_stream is then left as it was).
+/// page_stream with a 4096-byte output buffer. A write to it that a file size
+/// limit or a pipe without a reader stops fails as a write (the signals that
+/// would end the program are ignored from here on). Returns the stream, or
+/// null when the file cannot be opened for writing (page_stream is then left
+/// as it was).
 std::FILE* open_page();
 
 /// Writes page_head to page_stream. Returns 0, or 1 when no page is open or the

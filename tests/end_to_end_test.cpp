@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -331,12 +333,53 @@ TEST(EndToEnd, AFileSizeLimitBelowThePageIsAFailure) {
       limited.file_size_limit = limit;
       const run_result run = run_picindex(folder.path(), limited);
       EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.signal, 0) << "the write beyond the limit must fail as a write";
       if (limit < static_cast<long long>(page.size())) {
         EXPECT_EQ(run.status, 1);
+        const std::string written = page_in(folder);
+        EXPECT_EQ(written, page.substr(0, written.size())) << "not a beginning of the page";
       } else {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(page_in(folder), page);
       }
+    }
+  }
+}
+
+// index.htm a FIFO (written into, as the page would be) whose reader stops
+// after a few bytes: the writes that follow fail, and the run ends with 1,
+// not by SIGPIPE. A reader that takes it all gets the whole page, with 0.
+TEST(EndToEnd, APageIntoAPipeWhoseReaderLeavesIsAFailure) {
+  scratch_folder folder;
+  // Beyond what the reader takes and a pipe of 64 KiB holds besides.
+  const std::vector<std::string> names = names_for_page_of(400000);
+  for (const std::string& name : names) folder.add_file(name);
+  const std::string page = page_of(names);
+  const fs::path fifo = folder.path() / "index.htm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::size_t wanted : {std::size_t{10}, std::size_t{100000}, page.size() + 1}) {
+    SCOPED_TRACE("the reader takes " + std::to_string(wanted) + " bytes");
+    std::string got;
+    std::thread reader([&] {
+      const int pipe_end = open(fifo.c_str(), O_RDONLY);  // waits for picindex
+      char buffer[4096];
+      ssize_t n = 1;
+      while (got.size() < wanted && n > 0) {
+        n = read(pipe_end, buffer, std::min(sizeof buffer, wanted - got.size()));
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+      }
+      close(pipe_end);
+    });
+    const run_result run = run_picindex(folder.path());
+    reader.join();
+    EXPECT_EQ(run.signal, 0) << "a write into a pipe without a reader must fail as a write";
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(got, page.substr(0, got.size()));
+    if (wanted > page.size()) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(got, page);
+    } else {
+      EXPECT_EQ(run.status, 1);
     }
   }
 }

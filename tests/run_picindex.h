@@ -20,6 +20,7 @@ struct run_options {
 struct run_result {
   int status = -1;     // the exit status; -1 when the run did not end normally
                        // (127: the program could not be started)
+  int signal = 0;      // the signal that ended the run, if one did (POSIX only)
   std::string output;  // all it wrote to standard output and standard error
 };
 

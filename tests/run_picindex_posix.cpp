@@ -65,7 +65,13 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 ||
                       setuid(nobody) != 0))
       _exit(126);
-    signal(SIGXFSZ, SIG_IGN);  // a write beyond the file size limit fails instead
+    // The program starts as a shell starts it: every signal at its default
+    // disposition and none blocked, whatever this process set for itself.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+      signal(signal_number, SIG_DFL);  // refused for the two that cannot change
+    sigset_t none;
+    sigemptyset(&none);
+    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) _exit(126);
     if (!limit(RLIMIT_FSIZE, options.file_size_limit) ||
         !limit(RLIMIT_STACK, options.stack_limit))
       _exit(126);
@@ -94,5 +100,6 @@ run_result run_picindex(const fs::path& folder, const run_options& options) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return result;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
