@@ -588,6 +588,41 @@ TEST(EndToEnd, AFolderReadingThatFailsMidwayIsAFailure) {
 #endif
 }
 
+// A folder whose names take more than 4 GiB: 16 800 000 names of 255 bytes
+// (made by a readdir preloaded into the program), the last a picture. A
+// 64-bit program lists it whole, given the memory; a 32-bit one cannot hold
+// the names and ends with 1.
+TEST(EndToEnd, NamesOfMoreThanFourGibibytesAreListed) {
+#if !defined(PICINDEX_READDIR_MANY)
+  GTEST_SKIP() << "a statically linked program takes no preloaded library";
+#elif defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer would copy the names' 4 GiB at every growth";
+#else
+  constexpr long many = 16800000;
+  const long long available = static_cast<long long>(sysconf(_SC_AVPHYS_PAGES)) *
+                              sysconf(_SC_PAGESIZE);
+  if (available < (10LL << 30))
+    GTEST_SKIP() << "the names need 4.3 GB of memory and the machine has "
+                 << (available >> 20) << " MiB free";
+  scratch_folder folder;
+  const std::vector<std::string> own = {"a.jpg", "b.gif"};
+  for (const std::string& name : own) folder.add_file(name);
+  std::string last = std::to_string(many - 1);
+  last = std::string(8 - last.size(), '0') + last + std::string(243, 'x') + ".jpg";
+  run_options with_many;
+  with_many.environment = {std::string("LD_PRELOAD=") + PICINDEX_READDIR_MANY,
+                           "PICINDEX_READDIR_MANY=" + std::to_string(many)};
+  const run_result run = run_picindex(folder.path(), with_many);
+  EXPECT_EQ(run.output, "");
+  if (sizeof(void*) < 8) {
+    EXPECT_EQ(run.status, 1);
+  } else {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(page_in(folder), page_of({last, "a.jpg", "b.gif"}));
+  }
+#endif
+}
+
 // An empty folder and one that cannot be read for want of permission have
 // no pictures: that is no failure.
 TEST(EndToEnd, AFolderThatCannotBeReadHasNoPictures) {
