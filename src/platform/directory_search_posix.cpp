@@ -115,7 +115,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
   if (!find_matches(*run_folder, pattern, &search->matches)) return end_early(search, true);
   if (search->matches.count == 0) return end_early(search, false);
   sort_names(search->matches.records, search->matches.count, run_folder->block,
-             search->matches.depth, &search->matches.summary);
+             search->matches.summary);
   hand_out(search, entry);
   return search;
 }

@@ -43,7 +43,10 @@ inline bool begins_with(const unsigned char* bytes, const unsigned char* first,
 // Keys records[0, count) from `depth` on, and summarizes their keys.
 void key_from(const unsigned char* block, name_record* records, std::size_t count,
               std::size_t depth, key_summary* summary) {
-  key_records(records, count, block, depth);
+  for (std::size_t i = 0; i < count; ++i) {
+    const block_name name = name_at(block, records[i].at);
+    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
+  }
   summarize_keys(records, count, summary);
 }
 
@@ -101,10 +104,18 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
       }
       // Most names begin with the very bytes of the shared run.
       if (shared > length || !begins_with(bytes, first, shared)) {
+        // Else the same bytes folded, eight at a time; the first's are
+        // below 0x80, so a name's byte from 0x80 on ends the run too.
         std::size_t same = 0;
-        while (same < shared && same < length && bytes[same] < 0x80 &&
-               fold(first[same]) == fold(bytes[same]))
-          ++same;
+        for (; same < shared; same += 8) {
+          const std::uint64_t x = plain_name_key(bytes, length, same);
+          const std::uint64_t y = plain_name_key(first, shared, same);
+          if (x != y) {
+            same += static_cast<std::size_t>(__builtin_clzll(x ^ y)) / 8;
+            break;
+          }
+        }
+        if (same > shared) same = shared;
         if (same < shared && keyed) {
           keyed = i <= keyed_again_at_most;
           if (keyed) key_from(block, records, i, same, &matches->summary);
@@ -113,7 +124,7 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
       }
       if (keyed) {
         records[i] = name_record_of(bytes, length, name.kind, records[i].at, shared);
-        summarize_key(&matches->summary, records[i].key, records[0].key);
+        summarize_key(&matches->summary, records[i], records[0]);
       }
     }
   }

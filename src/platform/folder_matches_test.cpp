@@ -23,7 +23,8 @@ struct found {
 void expect_summary_of(const name_record* records, std::size_t count, const key_summary& got) {
   key_summary expected;
   summarize_keys(records, count, &expected);
-  EXPECT_EQ(got.varying, expected.varying);
+  EXPECT_EQ(got.varying.key, expected.varying.key);
+  EXPECT_EQ(got.varying.more, expected.varying.more);
   for (int byte = 0; byte < 256; ++byte)
     EXPECT_EQ(got.first_bytes[byte], expected.first_bytes[byte]) << "first byte " << byte;
 }

@@ -17,12 +17,23 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The name added last, and what telling its kind found, for the next.
+struct last_name {
+  std::size_t at = 0;
+  name_kinding kinding = {name_kind::other, 0};  // other: none yet
+};
+
 // Adds a name to the block, which doubles as it fills (realloc moves a
 // large block by remapping its pages, not by copying them). False when
 // there is no memory, or the block would outgrow the address space; the
 // block is then as it was.
-bool add(folder_names* names, const char* name, std::size_t length) {
-  const name_kind kind = kind_of(reinterpret_cast<const unsigned char*>(name), length);
+bool add(folder_names* names, last_name* last, const char* name, std::size_t length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  const name_kinding kinding =
+      names->block == nullptr || last->kinding.kind == name_kind::other
+          ? kind_from(bytes, length, 0, 0)
+          : kind_after(bytes, length, name_at(names->block, last->at), last->kinding);
+  const name_kind kind = kinding.kind;
   const std::size_t needed = names->size + name_record_size(length, kind);
   if (needed + names_slack > names->capacity) {
     const std::size_t grown = grown_capacity(names->capacity, first_block, needed + names_slack);
@@ -33,6 +44,7 @@ bool add(folder_names* names, const char* name, std::size_t length) {
     names->capacity = grown;
   }
   put_name(names->block + names->size, name, length, kind);
+  *last = {names->size, kinding};
   names->size = needed;
   return true;
 }
@@ -52,6 +64,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     errno = ENOMEM;
     return nullptr;
   }
+  last_name last;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
@@ -65,7 +78,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     // bytes); readdir's record holds it whole.
     const std::size_t length = std::strlen(entry->d_name);
     if (length > longest || length > longest_block_name) return give_up(names, ENAMETOOLONG);
-    if (!add(names, entry->d_name, length)) return give_up(names, ENOMEM);
+    if (!add(names, &last, entry->d_name, length)) return give_up(names, ENOMEM);
   }
 }
 

@@ -148,8 +148,16 @@ inline std::uint64_t big_endian_64(const unsigned char* bytes) {
   return value;
 }
 
-// name_record_of for an aligned name: its order bytes from `depth` on are
-// where its bytes are, each character upper-cased in its place.
+// The cursor of an aligned name at its order byte `depth`: its order bytes
+// from any position on start at the same position of its bytes.
+order_cursor aligned_cursor(const unsigned char* name, std::size_t length, std::size_t depth) {
+  if (depth >= length) return static_cast<order_cursor>(depth << 3);
+  const std::size_t start = character_start(name, length, depth);
+  return static_cast<order_cursor>(start << 3 | (depth - start));
+}
+
+// The record of an aligned name from `depth` on: its order bytes are where
+// its bytes are, each character upper-cased in its place.
 name_record aligned_name_record_of(const unsigned char* name, std::size_t length,
                                    std::size_t at, std::size_t depth) {
   // Two bytes before `depth`, for a character that `depth` falls inside,
@@ -173,73 +181,105 @@ name_record aligned_name_record_of(const unsigned char* name, std::size_t length
       put_unit(upper_case(code), out);
     }
   }
-  return {big_endian_64(order + 2), at, static_cast<std::uint32_t>(big_endian_64(order + 6))};
+  return {big_endian_64(order + 2), at, static_cast<std::uint32_t>(big_endian_64(order + 6)),
+          aligned_cursor(name, length, depth + 12)};
 }
 
-// A name's order bytes, one at a time, from a given position among them on.
+// A name's order bytes, one at a time, from a cursor on.
 class order_reader {
  public:
-  order_reader(const unsigned char* name, std::size_t length, name_kind kind, std::size_t from)
-      : name_(name), length_(length) {
-    // Whole characters before `from` are passed over; one that `from` falls
-    // inside is read, from there on. An aligned name's order bytes from
-    // `from` on start at its byte `from`.
-    std::size_t position = 0;
-    if (kind == name_kind::aligned) {
-      at_ = character_start(name_, length_, from);
-      position = at_;
-    }
-    while (position < from && at_ < length_) {
+  order_reader(const unsigned char* name, std::size_t length, name_kind kind, order_cursor cursor)
+      : name_(name), length_(length), plain_(kind == name_kind::plain), at_(cursor >> 3) {
+    const int skip = static_cast<int>(cursor & 7);
+    if (skip > 0 && at_ < length_) {  // a character begun: the rest of its order bytes
+      character_at_ = at_;
       at_ += put_order_bytes(name_, length_, at_, pending_, &pending_count_);
-      position += static_cast<std::size_t>(pending_count_);
+      pending_at_ = skip;
     }
-    if (position > from) pending_at_ = pending_count_ - static_cast<int>(position - from);
-    else pending_count_ = 0;
   }
 
   // The next order byte; 0 past the last.
   unsigned next() {
     if (pending_at_ == pending_count_) {
       if (at_ >= length_) return 0;
+      if (plain_) return fold(name_[at_++]);
+      character_at_ = at_;
       at_ += put_order_bytes(name_, length_, at_, pending_, &pending_count_);
       pending_at_ = 0;
     }
     return pending_[pending_at_++];
   }
 
+  // Where the next order byte comes from.
+  order_cursor cursor() const {
+    if (pending_at_ < pending_count_)
+      return static_cast<order_cursor>(character_at_ << 3 | static_cast<unsigned>(pending_at_));
+    return static_cast<order_cursor>(at_ << 3);
+  }
+
  private:
   const unsigned char* name_;
   std::size_t length_;
-  std::size_t at_ = 0;  // the next byte of the name to read
+  bool plain_;              // read byte by byte, the letters folded
+  std::size_t at_;          // the next byte of the name to read
+  std::size_t character_at_ = 0;  // where the last character read starts
   unsigned char pending_[6] = {};
   int pending_count_ = 0;  // order bytes of the last character read
   int pending_at_ = 0;     // of those, the next to hand out
 };
 
-// Whether name `a` comes before `b`, both known to agree in their order
-// bytes before `from`.
-bool comes_before_from(const block_name& a, const block_name& b, std::size_t from) {
-  if (a.kind == name_kind::plain && b.kind == name_kind::plain) {
-    for (std::size_t i = from; i < a.length && i < b.length; ++i) {
-      if (fold(a.bytes[i]) != fold(b.bytes[i])) return fold(a.bytes[i]) < fold(b.bytes[i]);
-    }
-    if (a.length != b.length) return a.length < b.length;
-  } else {
-    order_reader x(a.bytes, a.length, a.kind, from), y(b.bytes, b.length, b.kind, from);
-    for (unsigned p = 1, q = 1; p != 0;) {
-      p = x.next(), q = y.next();
-      if (p != q) return p < q;
+// How many of the `most` bytes at `a` and at `b` are the same before the
+// first that differs: eight at a time.
+std::size_t same_bytes(const unsigned char* a, const unsigned char* b, std::size_t most) {
+  std::size_t same = 0;
+  for (; same + 8 <= most; same += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + same, 8);
+    std::memcpy(&y, b + same, 8);
+    if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return same + static_cast<std::size_t>(__builtin_ctzll(x ^ y)) / 8;
+#else
+      return same + static_cast<std::size_t>(__builtin_clzll(x ^ y)) / 8;
+#endif
     }
   }
-  // Equal in their order bytes: plain bytes decide.
-  return std::lexicographical_compare(a.bytes, a.bytes + a.length, b.bytes, b.bytes + b.length);
+  while (same < most && a[same] == b[same]) ++same;
+  return same;
+}
+
+// How many of the order bytes of two plain names from their byte `from` on,
+// up to `most`, they share before the first that differs or ends.
+std::size_t shared_plain_run(const block_name& a, const block_name& b, std::size_t from,
+                             std::size_t most) {
+  for (std::size_t run = 0; run < most; run += 8) {
+    const std::uint64_t x = plain_name_key(a.bytes, a.length, from + run);
+    const std::uint64_t y = plain_name_key(b.bytes, b.length, from + run);
+    // Order bytes are never 0 within a name: a 0 is its end. `ends` has the
+    // high bit of each byte of x that is 0, and no other.
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t ends = ~(((x & low7) + low7) | x | low7);
+    std::size_t same = x == y ? 8 : static_cast<std::size_t>(__builtin_clzll(x ^ y)) / 8;
+    if (ends != 0) same = std::min(same, static_cast<std::size_t>(__builtin_clzll(ends)) / 8);
+    if (same < 8) return std::min(most, run + same);
+  }
+  return most;
+}
+
+// Whether a name read from `cursor` on is read character by character from
+// there: any name but a plain one whose cursor falls inside a character.
+bool at_a_character(const block_name& name, order_cursor cursor) {
+  const std::size_t byte = cursor >> 3;
+  return name.kind != name_kind::plain || byte >= name.length || (name.bytes[byte] & 0xC0) != 0x80;
 }
 
 }  // namespace
 
-name_kind kind_of(const unsigned char* name, std::size_t length) {
-  name_kind kind = name_kind::plain;
-  for (std::size_t i = 0; i < length;) {
+name_kinding kind_from(const unsigned char* name, std::size_t length, std::size_t from,
+                       std::size_t first_cased) {
+  name_kind kind = first_cased < from ? name_kind::aligned : name_kind::plain;
+  for (std::size_t i = from; i < length;) {
     if (name[i] < 0x80) {
       i += ascii_run(name + i, length - i);
       continue;
@@ -249,57 +289,201 @@ name_kind kind_of(const unsigned char* name, std::size_t length) {
     // number of bytes than they do.
     unsigned code = 0;
     const std::size_t size = character_at(name, length, i, &code);
-    if (size == 0 || size == 4) return name_kind::other;
+    if (size == 0 || size == 4) return {name_kind::other, first_cased};
+    bool cased = false;
     if (size == 2) {
       const unsigned upper = two_byte_upper.of(name[i], name[i + 1]);
-      if (upper == 0) return name_kind::other;
-      if (upper != (unsigned{name[i]} << 8 | name[i + 1])) kind = name_kind::aligned;
+      if (upper == 0) return {name_kind::other, first_cased};
+      cased = upper != (unsigned{name[i]} << 8 | name[i + 1]);
     } else {
       const unsigned upper = upper_case(code);
-      if (upper != code) {
-        if (size_of_unit(upper) != 3) return name_kind::other;
-        kind = name_kind::aligned;
-      }
+      if (upper != code && size_of_unit(upper) != 3) return {name_kind::other, first_cased};
+      cased = upper != code;
+    }
+    if (cased && kind == name_kind::plain) {
+      kind = name_kind::aligned;
+      first_cased = i;
     }
     i += size;
   }
-  return kind;
+  return {kind, kind == name_kind::plain ? length : first_cased};
 }
 
-name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
-                                 std::size_t at, std::size_t depth) {
-  if (kind == name_kind::aligned) return aligned_name_record_of(name, length, at, depth);
-  order_reader reader(name, length, kind, depth);
+name_kinding kind_after(const unsigned char* name, std::size_t length, const block_name& before,
+                        const name_kinding& known) {
+  // An ASCII name is plain at once; else the ASCII bytes it begins with.
+  const std::size_t ascii = ascii_run(name, length);
+  if (ascii == length) return {name_kind::plain, length};
+  // The characters that end three bytes or more before the first byte that
+  // differs are the same characters in both: whole, valid UTF-8, and read
+  // from the same bytes.
+  std::size_t same = ascii;
+  if (known.kind != name_kind::other && before.length > ascii)
+    same += same_bytes(name + ascii, before.bytes + ascii, std::min(length, before.length) - ascii);
+  if (same < ascii + 4) return kind_from(name, length, ascii, ascii);
+  const std::size_t from = character_start(name, length, same - 3);
+  return kind_from(name, length, from, known.first_cased < from ? known.first_cased : from);
+}
+
+order_cursor cursor_at(const unsigned char* name, std::size_t length, name_kind kind,
+                       std::size_t depth) {
+  if (kind == name_kind::plain) return static_cast<order_cursor>(depth << 3);
+  if (kind == name_kind::aligned) return aligned_cursor(name, length, depth);
+  // An other name is read from its start: an ASCII run at a time, each of
+  // its bytes an order byte, and each other character whole.
+  std::size_t i = 0;
+  std::size_t position = 0;
+  while (position < depth && i < length) {
+    if (name[i] < 0x80) {
+      const std::size_t run = std::min(ascii_run(name + i, length - i), depth - position);
+      i += run;
+      position += run;
+      continue;
+    }
+    unsigned char order[6];
+    int count = 0;
+    const std::size_t size = put_order_bytes(name, length, i, order, &count);
+    if (position + static_cast<std::size_t>(count) > depth)
+      return static_cast<order_cursor>(i << 3 | (depth - position));
+    i += size;
+    position += static_cast<std::size_t>(count);
+  }
+  return static_cast<order_cursor>((i + (depth - position)) << 3);
+}
+
+name_record name_record_from(const unsigned char* name, std::size_t length, name_kind kind,
+                             std::size_t at, order_cursor cursor) {
+  if (kind == name_kind::plain) return name_record_of(name, length, kind, at, cursor >> 3);
+  if (kind == name_kind::aligned)
+    return aligned_name_record_of(name, length, at, (cursor >> 3) + (cursor & 7));
+  order_reader reader(name, length, kind, cursor);
   std::uint64_t key = 0;
   for (int i = 0; i < 8; ++i) key = key << 8 | reader.next();
   std::uint32_t more = 0;
   for (int i = 0; i < 4; ++i) more = more << 8 | reader.next();
-  return {key, at, more};
+  return {key, at, more, reader.cursor()};
 }
 
-std::uint64_t key_records(name_record* records, std::size_t count, const unsigned char* block,
-                          std::size_t depth) {
+// Keys each of `records[0, count)`, names of `block`, with the twelve order
+// bytes after those it holds (from its `resume`); returns where the new keys
+// differ.
+static key_variation key_records(name_record* records, std::size_t count, const unsigned char* block) {
   // The names lie all over the block by now: each is fetched sixteen
   // records ahead, enough to cover a fetch from memory at a record's keying
   // cost.
   constexpr std::size_t ahead = 16;
-  std::uint64_t varying = 0;
+  key_variation variation;
   for (std::size_t i = 0; i < count; ++i) {
     if (i + ahead < count) {
-      const unsigned char* later = block + records[i + ahead].at + 1 + depth;
+      const unsigned char* later = block + records[i + ahead].at + 1 + (records[i + ahead].resume >> 3);
       __builtin_prefetch(later);
       __builtin_prefetch(later + 11);  // the key's bytes may run into the next line
     }
     const block_name name = name_at(block, records[i].at);
-    records[i] = name_record_of(name.bytes, name.length, name.kind, records[i].at, depth);
-    varying |= records[i].key ^ records[0].key;
+    records[i] = name_record_from(name.bytes, name.length, name.kind, records[i].at,
+                                  records[i].resume);
+    variation.key |= records[i].key ^ records[0].key;
+    variation.more |= records[i].more ^ records[0].more;
   }
-  return varying;
+  return variation;
 }
 
-bool record_comes_before(const unsigned char* block, const name_record& a, const name_record& b,
-                         std::size_t depth) {
-  if (a.key != b.key) return a.key < b.key;
-  if (a.more != b.more) return a.more < b.more;
-  return comes_before_from(name_at(block, a.at), name_at(block, b.at), depth + 12);
+key_variation key_past_shared_run(name_record* records, std::size_t count,
+                                  const unsigned char* block) {
+  // Every name is held against the first. Two plain names share order
+  // bytes where they share bytes, letters folded. Any other pair is held
+  // byte against byte from their cursors: where they have the same bytes,
+  // every character that those bytes decide is the same character, and the
+  // first name's characters tell how many order bytes they make.
+  const block_name first = name_at(block, records[0].at);
+  const order_cursor from = records[0].resume;
+  constexpr std::size_t none = ~std::size_t{0};
+  std::size_t plain_run = none;  // order bytes shared with the plain names
+  std::size_t byte_run = none;   // bytes shared with the others
+  for (std::size_t i = 1; i < count && plain_run != 0 && byte_run != 0; ++i) {
+    const block_name name = name_at(block, records[i].at);
+    const order_cursor cursor = records[i].resume;
+    if (first.kind == name_kind::plain && name.kind == name_kind::plain) {
+      plain_run = shared_plain_run(first, name, from >> 3, plain_run == none ? 16384 : plain_run);
+    } else if ((cursor & 7) != (from & 7) || !at_a_character(first, from) ||
+               !at_a_character(name, cursor) || (cursor >> 3) > name.length ||
+               (from >> 3) > first.length) {
+      byte_run = 0;
+    } else {
+      const std::size_t left =
+          std::min(name.length - (cursor >> 3), first.length - (from >> 3));
+      byte_run = same_bytes(first.bytes + (from >> 3), name.bytes + (cursor >> 3),
+                            std::min(left, byte_run));
+    }
+  }
+  // The first name's characters within the bytes shared, each decided by
+  // its own bytes and the three after (as far as the names go): how many
+  // order bytes they make, up to plain_run, and where that leaves a cursor.
+  std::size_t run = plain_run;
+  std::size_t bytes = 0;  // bytes of the first name passed, from its cursor
+  int skip = static_cast<int>(from & 7);
+  if (byte_run != none) {
+    run = 0;
+    const std::size_t start = from >> 3;
+    while (bytes + 4 <= byte_run && run < plain_run) {
+      unsigned char order[6];
+      int made = 0;
+      const std::size_t size = put_order_bytes(first.bytes, first.length, start + bytes, order, &made);
+      const std::size_t available = static_cast<std::size_t>(made - skip);
+      if (run + available > plain_run) {  // the plain names part inside this character
+        skip += static_cast<int>(plain_run - run);
+        run = plain_run;
+        break;
+      }
+      run += available;
+      bytes += size;
+      skip = 0;
+    }
+  }
+  if (run == 0 || run == none) return key_records(records, count, block);
+  key_variation variation;
+  for (std::size_t i = 0; i < count; ++i) {
+    const block_name name = name_at(block, records[i].at);
+    const order_cursor cursor = records[i].resume;
+    const order_cursor past =
+        first.kind == name_kind::plain && name.kind == name_kind::plain
+            ? static_cast<order_cursor>(((cursor >> 3) + run) << 3)
+            : static_cast<order_cursor>(((cursor >> 3) + bytes) << 3 | static_cast<unsigned>(skip));
+    records[i] = name_record_from(name.bytes, name.length, name.kind, records[i].at, past);
+    variation.key |= records[i].key ^ records[0].key;
+    variation.more |= records[i].more ^ records[0].more;
+  }
+  return variation;
+}
+
+void sort_by_bytes(name_record* records, std::size_t count, const unsigned char* block) {
+  if (count < 2) return;
+  // Keyed by their bytes from the first where they differ: most are told
+  // apart by the keys alone.
+  const block_name first = name_at(block, records[0].at);
+  std::size_t shared = first.length;
+  for (std::size_t i = 1; i < count; ++i) {
+    const block_name name = name_at(block, records[i].at);
+    shared = same_bytes(first.bytes, name.bytes, std::min(shared, name.length));
+  }
+  const auto bytes_at = [](const block_name& name, std::size_t from) {
+    std::uint64_t bytes = 0;  // zeros past the end: no name holds a 0
+    for (std::size_t i = from; i < from + 8; ++i) bytes = bytes << 8 | (i < name.length ? name.bytes[i] : 0u);
+    return bytes;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const block_name name = name_at(block, records[i].at);
+    records[i].key = bytes_at(name, shared);
+    records[i].more = static_cast<std::uint32_t>(bytes_at(name, shared + 8) >> 32);
+  }
+  std::sort(records, records + count, [block, shared](const name_record& a, const name_record& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.more != b.more) return a.more < b.more;
+    const block_name x = name_at(block, a.at);
+    const block_name y = name_at(block, b.at);
+    const std::size_t from = shared + 12;
+    if (x.length <= from || y.length <= from) return x.length < y.length;
+    return std::lexicographical_compare(x.bytes + from, x.bytes + x.length, y.bytes + from,
+                                        y.bytes + y.length);
+  });
 }

@@ -22,14 +22,44 @@
 #include "platform/name_block.h"
 #include "platform/name_pattern.h"
 
+/// A place among a name's order bytes, told by a place among its bytes: the
+/// order bytes of the name from its byte `cursor >> 3` on, less the first
+/// `cursor & 7` of them. For a plain name the byte is the place itself (its
+/// order bytes are its bytes), with nothing to leave out; for any other name
+/// it is a character's first byte.
+using order_cursor = std::uint32_t;
+
 /// Where a name lies in a block of names (see name_block.h), with twelve of
 /// its order bytes from some depth on: eight in `key`, the first the
 /// highest, and the next four in `more`; zeros past the name's end.
+/// `resume` is where its order bytes after those twelve start, so that the
+/// next twelve are read from there rather than from the name's start.
 struct name_record {
   std::uint64_t key;
-  std::size_t at;      // offset of the name's record in the block
-  std::uint32_t more;  // the four order bytes after the key's
+  std::size_t at;        // offset of the name's record in the block
+  std::uint32_t more;    // the four order bytes after the key's
+  order_cursor resume;   // where the order bytes after these twelve start
 };
+
+/// Where among a set of keys they differ.
+struct key_variation {
+  std::uint64_t key = 0;   // the bits of `key` that differ somewhere
+  std::uint32_t more = 0;  // the bits of `more` that differ somewhere
+};
+
+/// What telling a name's kind found: the kind, and where the name's first
+/// character that is not its own upper case starts (past the name when
+/// none is; for an other name, as far as it was read).
+struct name_kinding {
+  name_kind kind;
+  std::size_t first_cased;
+};
+
+/// kind_of the name of `length` bytes, read on from `from`: its first `from`
+/// bytes are whole characters of a plain or aligned name, the first of them
+/// that is not its own upper case at `first_cased` (`from` when none is).
+name_kinding kind_from(const unsigned char* name, std::size_t length, std::size_t from,
+                       std::size_t first_cased);
 
 /// The kind of the name of `length` bytes. It is valid UTF-8 of characters
 /// up to U+FFFF, or other. Of those, it is plain when every character beyond
@@ -38,25 +68,33 @@ struct name_record {
 /// ASCII letters upper-cased; aligned when each such character is
 /// upper-cased into as many bytes as it takes, so that its order bytes from
 /// any position on start at the same position of its bytes; else other.
-name_kind kind_of(const unsigned char* name, std::size_t length);
+inline name_kind kind_of(const unsigned char* name, std::size_t length) {
+  return kind_from(name, length, 0, 0).kind;
+}
+
+/// kind_from the name of `length` bytes read just after `before`, which
+/// was told `known`: names often begin as the one before (a series of photos
+/// shares its title), and the characters of the bytes they share are not
+/// told again.
+name_kinding kind_after(const unsigned char* name, std::size_t length, const block_name& before,
+                        const name_kinding& known);
 
 /// Eight order bytes of a plain name of `length` bytes from `depth` on: its
-/// bytes with the ASCII letters upper-cased, zeros past its end.
+/// bytes with the ASCII letters upper-cased, zeros past its end. The name
+/// lies in a block of names, which has bytes to spare after its last: eight
+/// are read at once.
 inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t length,
                                     std::size_t depth) {
-  if (depth + 8 > length) {
-    std::uint64_t key = 0;
-    for (std::size_t i = depth; i < depth + 8; ++i)
-      key = key << 8 | (i < length ? fold(name[i]) : 0u);
-    return key;
-  }
-  // All eight at once: a lower-case ASCII letter is a byte below 0x80 that
-  // is 0x61 or more and below 0x7B; it loses 0x20.
+  static_assert(names_slack >= 8, "eight bytes are read from within a name");
+  if (depth >= length) return 0;
   std::uint64_t bytes;
   std::memcpy(&bytes, name + depth, 8);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   bytes = __builtin_bswap64(bytes);  // the first byte the highest
 #endif
+  if (length - depth < 8) bytes &= ~std::uint64_t{0} << 8 * (8 - (length - depth));
+  // All eight at once: a lower-case ASCII letter is a byte below 0x80 that
+  // is 0x61 or more and below 0x7B; it loses 0x20.
   constexpr std::uint64_t ones = 0x0101010101010101u;
   const std::uint64_t low7 = bytes & 0x7F * ones;
   const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;
@@ -65,28 +103,42 @@ inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t lengt
   return bytes - (lower >> 2);
 }
 
-/// name_record_of for a name that is not plain.
-name_record other_name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
-                                 std::size_t at, std::size_t depth);
+/// The cursor of the name of `length` bytes at its order byte `depth`
+/// (past its end, a cursor that reads zeros). Costs a read of the name up to
+/// there for an other name, nothing for the rest.
+order_cursor cursor_at(const unsigned char* name, std::size_t length, name_kind kind,
+                       std::size_t depth);
 
 /// The record of the name of `length` bytes at offset `at` of its block,
-/// with its order bytes from `depth` on; `kind` is kind_of the name.
+/// with the twelve order bytes from `cursor` on; `kind` is kind_of the name.
+name_record name_record_from(const unsigned char* name, std::size_t length, name_kind kind,
+                             std::size_t at, order_cursor cursor);
+
+/// The record of the name with its order bytes from `depth` on.
 inline name_record name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                   std::size_t at, std::size_t depth) {
-  if (kind != name_kind::plain) return other_name_record_of(name, length, kind, at, depth);
-  return {plain_name_key(name, length, depth), at,
-          static_cast<std::uint32_t>(plain_name_key(name, length, depth + 8) >> 32)};
+  if (kind == name_kind::plain) {
+    return {plain_name_key(name, length, depth), at,
+            static_cast<std::uint32_t>(plain_name_key(name, length, depth + 8) >> 32),
+            static_cast<order_cursor>((depth + 12) << 3)};
+  }
+  return name_record_from(name, length, kind, at, cursor_at(name, length, kind, depth));
 }
 
-/// Makes each of `records[0, count)`, names of `block`, name_record_of its
-/// name from `depth` on, fetching the names ahead; returns the bits where
-/// the new keys differ.
-std::uint64_t key_records(name_record* records, std::size_t count, const unsigned char* block,
-                          std::size_t depth);
+/// For records that tie in the twelve order bytes they hold, names of
+/// `block` that go on past them: passes over the run of order bytes after
+/// those twelve that all the names share, at once however long, and keys
+/// each record with the twelve order bytes after that run (after their own
+/// twelve, when the names part at once). Returns where the new keys differ.
+/// Reads each name twice at most, from its `resume` on, and the first
+/// name's characters once. The run ends early (not past where the names
+/// part) where two names share order bytes but not bytes, and not as plain
+/// names: the rest is then read twelve order bytes at a time.
+key_variation key_past_shared_run(name_record* records, std::size_t count,
+                                  const unsigned char* block);
 
-/// Whether the name of `a` comes before that of `b`, names of `block` that
-/// agree in their order bytes before `depth`, both recorded from there.
-bool record_comes_before(const unsigned char* block, const name_record& a, const name_record& b,
-                         std::size_t depth);
+/// Sorts records whose names are the same in their order bytes (names that
+/// differ in case alone, say) in the order of their bytes. Their keys go.
+void sort_by_bytes(name_record* records, std::size_t count, const unsigned char* block);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "block_of_names.h"
 #include "plain_order.h"
 
 namespace {
@@ -42,7 +44,8 @@ TEST(NameOrder, KindsAndTheKeysOfEachKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(c.name);
+    const std::vector<unsigned char> block = block_of({c.name});
+    const unsigned char* bytes = name_at(block.data(), 0).bytes;
     const std::size_t length = std::strlen(c.name);
     EXPECT_EQ(kind_of(bytes, length), c.kind);
     for (std::size_t depth = 0; depth <= length + 8; ++depth) {

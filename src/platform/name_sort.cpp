@@ -1,8 +1,10 @@
 // An in-place radix sort (American flag sort) over the twelve order bytes
 // that each record holds, so that most steps read no name at all. A group
-// whose twelve bytes tie is keyed again further into its names; a small
-// group is finished by comparing the twelve bytes, and those that tie in all
-// twelve are keyed again.
+// whose twelve bytes tie is keyed again with the twelve after them, read on
+// from where each record left off; when those tie too, the run that all its
+// names share is passed over at once, however long. A small group is
+// finished by comparing the twelve bytes, and those that tie in all twelve
+// are keyed again.
 //
 // Each step parts a group into smaller ones, goes on with the largest
 // itself and sorts each other one by a call of its own. Those are at most
@@ -31,28 +33,22 @@ inline unsigned byte_at(const name_record& record, int shift) {
 constexpr int first_byte = 88;
 
 // Records still to sort: their names agree in their order bytes before
-// `depth`, and their records hold the order bytes from there; the byte at
-// `shift` is the next to part them by. `varying` has bits set at least where
-// the keys differ.
+// those their records hold (each record knows where it stands in its name);
+// the byte at `shift` is the next to part them by. `varying` has bits set
+// at least where the keys differ.
 struct group {
   name_record* records;
   std::size_t count;
-  std::size_t depth;
   int shift;
-  std::uint64_t varying;
+  key_variation varying;
 };
 
-// Sorts names that tie in their keys, or have all ended, by comparing them.
-void sort_by_comparison(name_record* records, std::size_t count, const unsigned char* block,
-                        std::size_t depth) {
-  std::sort(records, records + count, [block, depth](const name_record& a, const name_record& b) {
-    return record_comes_before(block, a, b, depth);
-  });
-}
-
-// Keys the records of `g` from its depth on, to part them by the first byte.
-void key_from_depth(group* g, const unsigned char* block) {
-  g->varying = key_records(g->records, g->count, block, g->depth);
+// Keys the records of `g`, which tie in the twelve order bytes they hold
+// and go on past them, with the twelve after the run that all their names
+// share from there (however long, passed over at once). Ready to part them
+// by the first byte.
+void key_further(group* g, const unsigned char* block) {
+  g->varying = key_past_shared_run(g->records, g->count, block);
   g->shift = first_byte;
 }
 
@@ -68,12 +64,11 @@ bool into_bucket(group* g, std::uint32_t begin, std::size_t count, unsigned byte
   g->count = count;
   if (count < 2) return false;
   if (byte == 0) {
-    sort_by_comparison(g->records, count, block, g->depth);
+    sort_by_bytes(g->records, count, block);
     return false;
   }
   if (g->shift == 0) {  // the twelve bytes are spent: the next twelve
-    g->depth += 12;
-    key_from_depth(g, block);
+    key_further(g, block);
   } else {
     g->shift -= 8;
   }
@@ -116,8 +111,11 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
   std::uint32_t sizes[256];
   for (;;) {
     const int shift = g->shift;
-    if (shift >= 32 && (g->varying >> (shift - 32) & 0xFF) == 0 && byte_at(records[0], shift) != 0) {
-      g->shift -= 8;  // the same in every key, and not the end of the names
+    const unsigned varies = shift >= 32 ? g->varying.key >> (shift - 32) & 0xFF
+                                        : g->varying.more >> shift & 0xFF;
+    if (varies == 0) {  // the same byte in every key
+      counted = nullptr;
+      if (!into_bucket(g, 0, count, byte_at(records[0], shift), block)) return false;
       continue;
     }
     if (counted != nullptr && shift == first_byte) {  // counted as the records were made
@@ -179,8 +177,7 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
   return into_bucket(g, begin[largest], sizes[largest], largest, block);
 }
 
-// A step for a small group, whose records hold their names' order bytes
-// from its depth on: sorts them by those twelve bytes alone, no name read.
+// A step for a small group: sorts them by those twelve bytes alone, no name read.
 // Records that tie in all twelve are keyed again twelve bytes on, each name
 // read once, rather than compared by their names, which would read both
 // names of every comparison; names that ended among the twelve are equal
@@ -201,27 +198,27 @@ bool small_step(group* g, const unsigned char* block) {
     if (tie(records[i], records[i - 1])) {
       for (const name_record* tied : {&records[i - 1], &records[i]}) {
         __builtin_prefetch(block + tied->at);
-        __builtin_prefetch(block + tied->at + 1 + g->depth + 12);
+        __builtin_prefetch(block + tied->at + 1 + (tied->resume >> 3));
       }
     }
   }
-  group largest{records, 0, g->depth + 12, first_byte, 0};
+  group largest{records, 0, first_byte, {}};
   for (std::size_t i = 0, j; i < count; i = j) {
     for (j = i + 1; j < count && tie(records[j], records[i]);) ++j;
     if (j - i < 2) continue;
     if ((records[i].more & 0xFF) == 0) {  // ended: order bytes are never 0 within a name
-      sort_by_comparison(records + i, j - i, block, g->depth);
+      sort_by_bytes(records + i, j - i, block);
       continue;
     }
-    group run{records + i, j - i, g->depth + 12, first_byte, 0};
+    group run{records + i, j - i, first_byte, {}};
     if (run.count > largest.count) std::swap(run, largest);
     if (run.count >= 2) {
-      key_from_depth(&run, block);
+      key_further(&run, block);
       sort_group(run, block);
     }
   }
   if (largest.count < 2) return false;
-  key_from_depth(&largest, block);
+  key_further(&largest, block);
   *g = largest;
   return true;
 }
@@ -235,18 +232,13 @@ void sort_group(group g, const unsigned char* block, const std::uint32_t* counte
 }  // namespace
 
 void summarize_keys(const name_record* records, std::size_t count, key_summary* summary) {
-  summary->varying = 0;
+  summary->varying = key_variation{};
   std::memset(summary->first_bytes, 0, sizeof summary->first_bytes);
-  for (std::size_t i = 0; i < count; ++i) summarize_key(summary, records[i].key, records[0].key);
+  for (std::size_t i = 0; i < count; ++i) summarize_key(summary, records[i], records[0]);
 }
 
 void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                std::size_t depth, const key_summary* summary) {
+                const key_summary& summary) {
   if (count < 2) return;
-  key_summary own;
-  if (summary == nullptr) {
-    summarize_keys(records, count, &own);
-    summary = &own;
-  }
-  sort_group({records, count, depth, first_byte, summary->varying}, block, summary->first_bytes);
+  sort_group({records, count, first_byte, summary.varying}, block, summary.first_bytes);
 }

@@ -47,14 +47,9 @@ std::vector<std::string> sorted(const std::vector<std::string>& names, bool past
   std::vector<std::uint32_t> at;
   const std::vector<unsigned char> block = block_of(names, &at);
   std::vector<name_record> records = records_of(block, at, depth);
-  // The same sort, told of the keys by a summary as the search tells it.
-  std::vector<name_record> summarized = records;
   key_summary summary;
-  summarize_keys(summarized.data(), summarized.size(), &summary);
-  sort_names(summarized.data(), summarized.size(), block.data(), depth, &summary);
-  sort_names(records.data(), records.size(), block.data(), depth);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    EXPECT_EQ(summarized[i].at, records[i].at) << "with a summary, record " << i;
+  summarize_keys(records.data(), records.size(), &summary);
+  sort_names(records.data(), records.size(), block.data(), summary);
   std::vector<std::string> out;
   for (const name_record& r : records) {
     const block_name name = name_at(block.data(), r.at);
@@ -107,6 +102,63 @@ TEST(NameSort, TheWindowsOrderForEveryScript) {
     std::vector<std::string> shuffled(order.rbegin(), order.rend());
     EXPECT_EQ(sorted(shuffled), order);
     EXPECT_EQ(plainly_sorted(shuffled), order);
+  }
+}
+
+// Names that share a run of every length up to the longest name, of every
+// kind, then part: the order stays right wherever the run ends, so one byte
+// either side of every twelve-byte step of the keys, in groups sorted by
+// radix steps and by comparing. Each run is cut at every byte (a cut inside
+// a character leaves bytes that are not UTF-8), and comes in two spellings
+// whose order bytes are the same, so that plain bytes must decide.
+TEST(NameSort, NamesThatShareARunOfAnyLength) {
+  const struct {
+    const char* what;
+    std::string unit;     // repeated to make the run
+    std::string swapped;  // the same order bytes, other bytes
+  } runs[] = {
+      {"ASCII", "aB", "Ab"},
+      {"Chinese", "\u65e5\u672c", "\u65e5\u672c"},
+      {"Cyrillic in either case", "\u0416\u0436", "\u0436\u0416"},
+      {"emoji", "\U0001F600", "\U0001F600"},
+      {"bytes that are not UTF-8", "\xe9", "\xe9"},
+      {"letters whose capitals take other widths", "\u0250\u2c65", "\u2c6f\u023a"},
+  };
+  // Tails of every kind, and bytes that finish a character that the run
+  // began, or make one of a byte that is not UTF-8 on its own.
+  const std::vector<std::string> tails = {
+      "",       "a",      "A",     "b",        "\u00e9",    "\u00c9",    "\U0001F600",
+      "\xff",   "0",      " ",     "~",        "\x80",      "\xa5\x80",  "\x97\xa5",
+      "\x9f\x98\x80", "\u65e5", "\u65e6", "\u65e5\U0001F600", "\u65e5\u00e9",
+      // Three that tie for twelve bytes and more, then part: two plain
+      // names inside a character, the third (not plain) further on.
+      "\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5", "\u65e5\u65e5\u65e5\u65e5\u65e6",
+      "\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5\U0001F600"};
+  constexpr std::size_t longest = 250;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::string unit, swapped;
+    while (unit.size() < longest) unit += run.unit, swapped += run.swapped;
+    for (std::size_t length = 0; length <= longest; ++length) {
+      SCOPED_TRACE("a run of " + std::to_string(length) + " bytes");
+      const std::string shared = unit.substr(0, length), other = swapped.substr(0, length);
+      std::vector<std::string> few, many;
+      for (const std::string& tail : tails) {
+        few.push_back(shared + tail + ".jpg");
+        few.push_back(other + tail + ".jpg");
+      }
+      many = few;
+      for (int i = 0; i < 60; ++i) many.push_back(shared + std::to_string(i * 37 % 100) + ".jpg");
+      // Each name in turn comes first, the one the others are held against.
+      for (std::vector<std::string>* names : {&few, &many}) {
+        std::sort(names->begin(), names->end());
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+        std::rotate(names->begin(), names->begin() + length % names->size(), names->end());
+      }
+      ASSERT_EQ(sorted(few), plainly_sorted(few));
+      ASSERT_EQ(sorted(many), plainly_sorted(many));
+      ASSERT_EQ(sorted(many, true), plainly_sorted(many));
+    }
   }
 }
 
