@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -360,8 +361,9 @@ TEST(EndToEnd, APageIntoAPipeWhoseReaderLeavesIsAFailure) {
   for (const std::size_t wanted : {std::size_t{10}, std::size_t{100000}, page.size() + 1}) {
     SCOPED_TRACE("the reader takes " + std::to_string(wanted) + " bytes");
     std::string got;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
-      const int pipe_end = open(fifo.c_str(), O_RDONLY);  // waits for picindex
+      const int pipe_end = open(fifo.c_str(), O_RDONLY);  // waits for a writer
       char buffer[4096];
       ssize_t n = 1;
       while (got.size() < wanted && n > 0) {
@@ -369,8 +371,16 @@ TEST(EndToEnd, APageIntoAPipeWhoseReaderLeavesIsAFailure) {
         if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
       }
       close(pipe_end);
+      done = true;
     });
     const run_result run = run_picindex(folder.path());
+    // Should picindex have ended without opening the pipe, the reader still
+    // waits for a writer: one that writes nothing lets it go.
+    while (!done) {
+      const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     reader.join();
     EXPECT_EQ(run.signal, 0) << "a write into a pipe without a reader must fail as a write";
     EXPECT_EQ(run.output, "");
@@ -599,11 +609,18 @@ TEST(EndToEnd, NamesOfMoreThanFourGibibytesAreListed) {
   GTEST_SKIP() << "the sanitizer would copy the names' 4 GiB at every growth";
 #else
   constexpr long many = 16800000;
-  const long long available = static_cast<long long>(sysconf(_SC_AVPHYS_PAGES)) *
-                              sysconf(_SC_PAGESIZE);
-  if (available < (10LL << 30))
+  // What the system can give, the page cache it would let go included.
+  long long available_kib = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string field; meminfo >> field;) {
+    if (field == "MemAvailable:") {
+      meminfo >> available_kib;
+      break;
+    }
+  }
+  if (available_kib < (10LL << 20))
     GTEST_SKIP() << "the names need 4.3 GB of memory and the machine has "
-                 << (available >> 20) << " MiB free";
+                 << (available_kib >> 10) << " MiB available";
   scratch_folder folder;
   const std::vector<std::string> own = {"a.jpg", "b.gif"};
   for (const std::string& name : own) folder.add_file(name);

@@ -2,6 +2,7 @@
 // name is still in the cache.
 #include "platform/folder_matches.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +78,10 @@ bool find_matches(const folder_names& folder, const char* name_pattern,
       if (found == capacity) {
         // Beyond most_records matches the sort cannot count them.
         const std::size_t grown =
-            found < most_records ? grown_capacity(capacity, 1024, found + 1, sizeof(name_record))
-                                 : 0;
+            found < most_records
+                ? std::min(grown_capacity(capacity, 1024, found + 1, sizeof(name_record)),
+                           most_records)
+                : 0;
         void* moved = grown != 0 ? std::realloc(records, grown * sizeof(name_record)) : nullptr;
         if (moved == nullptr) {
           enough_memory = false;

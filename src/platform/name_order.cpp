@@ -317,9 +317,9 @@ name_kinding kind_after(const unsigned char* name, std::size_t length, const blo
   // The characters that end three bytes or more before the first byte that
   // differs are the same characters in both: whole, valid UTF-8, and read
   // from the same bytes.
-  std::size_t same = ascii;
-  if (known.kind != name_kind::other && before.length > ascii)
-    same += same_bytes(name + ascii, before.bytes + ascii, std::min(length, before.length) - ascii);
+  const std::size_t same = known.kind == name_kind::other
+                               ? 0
+                               : same_bytes(name, before.bytes, std::min(length, before.length));
   if (same < ascii + 4) return kind_from(name, length, ascii, ascii);
   const std::size_t from = character_start(name, length, same - 3);
   return kind_from(name, length, from, known.first_cased < from ? known.first_cased : from);

@@ -92,4 +92,54 @@ TEST(NameOrder, KindsOfRandomBytes) {
   }
   for (int kind = 0; kind < 3; ++kind) EXPECT_GT(seen[kind], 200) << "kind " << kind;
 }
+// A name's kind told after the name read before it, taking over what that
+// one's kind says of the bytes the two begin with, is its own kind: whatever
+// the two share, at their start, their end or inside a character.
+TEST(NameOrder, KindAfterTheNameBeforeIsItsOwnKind) {
+  const auto kind_after_of = [](const std::string& name, const std::string& before) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(before.data());
+    const name_kinding known = kind_from(bytes, before.size(), 0, 0);
+    return kind_after(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                      block_name{bytes, before.size(), 0, known.kind}, known)
+        .kind;
+  };
+  const auto own_kind = [](const std::string& name) {
+    return kind_of(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+  };
+  // The same ASCII start, but bytes of a character of the one before.
+  const struct {
+    const char* name;
+    const char* before;
+  } cases[] = {
+      {"ab\xa9\u00e9\u00e9\u00e9.jpg", "a\u00e9\u00e9\u00e9\u00e9.jpg"},
+      {"a\xb8\xad\u4e2d\u6587.jpg", "\u4e2d\u4e2d\u6587.jpg"},
+      {"ab\u4e2d\u6587\u5b57.jpg", "\u00e9\u4e2d\u6587\u5b57.jpg"},
+      {"Photo \u0416\u0436 1.jpg", "Photo \u0416\u0436 2.jpg"},
+      {"\u4e2d\u6587 \u0436.jpg", "\u4e2d\u6587 \u4e2d.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kind_after_of(c.name, c.before), own_kind(c.name));
+  }
+  // And random names of pieces of every kind, after names that share their
+  // start or their end with them.
+  const char* const pieces[] = {"a", "B", ".", "\u00e9", "\u00c9", "\u4e2d", "\u0436",
+                                "\u0250", "\U0001F600", "\xa9", "\xb8\xad", "\xc3", "\xe4\xb8"};
+  std::mt19937 chance(20261213);
+  const auto random_name = [&] {
+    std::string name;
+    for (std::size_t n = 1 + chance() % 6; n > 0; --n) name += pieces[chance() % std::size(pieces)];
+    return name;
+  };
+  for (int round = 0; round < 50000; ++round) {
+    const std::string name = random_name();
+    const std::size_t cut = chance() % (name.size() + 1);
+    for (const std::string& before :
+         {name.substr(0, cut) + random_name(), random_name() + name.substr(cut)}) {
+      ASSERT_EQ(kind_after_of(name, before), own_kind(name))
+          << ::testing::PrintToString(name) << " after " << ::testing::PrintToString(before);
+    }
+  }
+}
+
 }  // namespace
