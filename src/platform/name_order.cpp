@@ -458,8 +458,9 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
 
 void sort_by_bytes(name_record* records, std::size_t count, const unsigned char* block) {
   if (count < 2) return;
-  // Keyed by their bytes from the first where they differ: most are told
-  // apart by the keys alone.
+  // Keyed by sixteen of their bytes from the first where they differ (the
+  // cursor, no longer needed, holds the last four): most are told apart by
+  // the keys alone.
   const block_name first = name_at(block, records[0].at);
   std::size_t shared = first.length;
   for (std::size_t i = 1; i < count; ++i) {
@@ -467,21 +468,30 @@ void sort_by_bytes(name_record* records, std::size_t count, const unsigned char*
     shared = same_bytes(first.bytes, name.bytes, std::min(shared, name.length));
   }
   const auto bytes_at = [](const block_name& name, std::size_t from) {
-    std::uint64_t bytes = 0;  // zeros past the end: no name holds a 0
-    for (std::size_t i = from; i < from + 8; ++i) bytes = bytes << 8 | (i < name.length ? name.bytes[i] : 0u);
+    if (from >= name.length) return std::uint64_t{0};
+    std::uint64_t bytes;
+    std::memcpy(&bytes, name.bytes + from, 8);  // within the block's slack
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    bytes = __builtin_bswap64(bytes);
+#endif
+    // Zeros past the end: no name holds a 0.
+    if (name.length - from < 8) bytes &= ~std::uint64_t{0} << 8 * (8 - (name.length - from));
     return bytes;
   };
   for (std::size_t i = 0; i < count; ++i) {
     const block_name name = name_at(block, records[i].at);
     records[i].key = bytes_at(name, shared);
-    records[i].more = static_cast<std::uint32_t>(bytes_at(name, shared + 8) >> 32);
+    const std::uint64_t next = bytes_at(name, shared + 8);
+    records[i].more = static_cast<std::uint32_t>(next >> 32);
+    records[i].resume = static_cast<std::uint32_t>(next);
   }
   std::sort(records, records + count, [block, shared](const name_record& a, const name_record& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.more != b.more) return a.more < b.more;
+    if (a.resume != b.resume) return a.resume < b.resume;
     const block_name x = name_at(block, a.at);
     const block_name y = name_at(block, b.at);
-    const std::size_t from = shared + 12;
+    const std::size_t from = shared + 16;
     if (x.length <= from || y.length <= from) return x.length < y.length;
     return std::lexicographical_compare(x.bytes + from, x.bytes + x.length, y.bytes + from,
                                         y.bytes + y.length);

@@ -138,7 +138,8 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
                                   const unsigned char* block);
 
 /// Sorts records whose names are the same in their order bytes (names that
-/// differ in case alone, say) in the order of their bytes. Their keys go.
+/// differ in case alone, say) in the order of their bytes. Their keys and
+/// cursors go.
 void sort_by_bytes(name_record* records, std::size_t count, const unsigned char* block);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_
