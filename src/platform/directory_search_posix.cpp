@@ -34,7 +34,7 @@ struct directory_search {
 namespace {
 
 // What the run's one reading of the working directory came to.
-enum class reading { not_yet, whole, no_pictures, failed };
+enum class reading : unsigned char { not_yet, whole, no_pictures, failed };
 reading run_reading = reading::not_yet;
 folder_names* run_folder = nullptr;  // the names, when read whole
 

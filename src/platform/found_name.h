@@ -10,7 +10,7 @@
 #include "platform/utf8_from_utf16.h"
 
 /// What becomes of an entry that the system found.
-enum class found_name {
+enum class found_name : unsigned char {
   taken,        // its own name matches: handed over
   passed_over,  // only its alias matches
   too_long,     // its name does not fit an entry: the search fails, as on POSIX
