@@ -390,6 +390,7 @@ static key_variation key_records(name_record* records, std::size_t count, const 
 
 key_variation key_past_shared_run(name_record* records, std::size_t count,
                                   const unsigned char* block) {
+
   // Every name is held against the first. Two plain names share order
   // bytes where they share bytes, letters folded. Any other pair is held
   // byte against byte from their cursors: where they have the same bytes,
@@ -400,9 +401,13 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
   constexpr std::size_t none = ~std::size_t{0};
   std::size_t plain_run = none;  // order bytes shared with the plain names
   std::size_t byte_run = none;   // bytes shared with the others
-  for (std::size_t i = 1; i < count && plain_run != 0 && byte_run != 0; ++i) {
-    const block_name name = name_at(block, records[i].at);
-    const order_cursor cursor = records[i].resume;
+  // A run shorter than a key's twelve order bytes is read as keys are read:
+  // most groups part that soon, and give up the look after a few names.
+  constexpr std::size_t worth = 12;
+  std::size_t seen = 1;
+  for (; seen < count && plain_run >= worth && byte_run >= worth + 4; ++seen) {
+    const block_name name = name_at(block, records[seen].at);
+    const order_cursor cursor = records[seen].resume;
     if (first.kind == name_kind::plain && name.kind == name_kind::plain) {
       plain_run = shared_plain_run(first, name, from >> 3, plain_run == none ? 16384 : plain_run);
     } else if ((cursor & 7) != (from & 7) || !at_a_character(first, from) ||
@@ -440,7 +445,7 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
       skip = 0;
     }
   }
-  if (run == 0 || run == none) return key_records(records, count, block);
+  if (seen < count || run < worth || run == none) return key_records(records, count, block);
   key_variation variation;
   for (std::size_t i = 0; i < count; ++i) {
     const block_name name = name_at(block, records[i].at);

@@ -129,11 +129,13 @@ inline name_record name_record_of(const unsigned char* name, std::size_t length,
 /// `block` that go on past them: passes over the run of order bytes after
 /// those twelve that all the names share, at once however long, and keys
 /// each record with the twelve order bytes after that run (after their own
-/// twelve, when the names part at once). Returns where the new keys differ.
-/// Reads each name twice at most, from its `resume` on, and the first
-/// name's characters once. The run ends early (not past where the names
-/// part) where two names share order bytes but not bytes, and not as plain
-/// names: the rest is then read twelve order bytes at a time.
+/// twelve when the run is shorter than twelve). Returns where the new keys
+/// differ. Reads each name twice at most, from its `resume` on, and the
+/// first name's characters once; a group whose names part within twelve
+/// order bytes is told so by its first few names. The run ends early (not
+/// past where the names part) where two names share order bytes but not
+/// bytes, and not as plain names: the rest is then read twelve order bytes
+/// at a time.
 key_variation key_past_shared_run(name_record* records, std::size_t count,
                                   const unsigned char* block);
 
