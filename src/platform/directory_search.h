@@ -25,7 +25,7 @@ using search_handle = directory_search*;
 constexpr search_handle no_search = nullptr;
 
 /// Starts a search of the working directory for `pattern`, a name pattern
-/// without a folder part (`*` stands for any run of bytes, every other byte
+/// that stays as it is until search_close, without a folder part (`*` stands for any run of bytes, every other byte
 /// for itself, ASCII letters in either case: see name_matches), and fills
 /// `entry` with the first match. Returns no_search when nothing matches or
 /// the search cannot be made at all (see search_failed).

@@ -18,7 +18,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/found_name.h"
 
@@ -27,7 +26,7 @@ static_assert(sizeof(search_entry::name) >= 3 * (MAX_PATH - 1) + 1,
 
 struct directory_search {
   HANDLE handle;
-  char* pattern;  // owned
+  const char* pattern;  // the caller's
 };
 
 namespace {
@@ -80,7 +79,6 @@ bool next_taken(directory_search* search, WIN32_FIND_DATAW* found, search_entry*
 
 void end(directory_search* search) {
   FindClose(search->handle);
-  std::free(search->pattern);
   std::free(search);
 }
 
@@ -103,18 +101,13 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     return no_search;
   }
 
-  const std::size_t length = std::strlen(pattern);
   auto* search = static_cast<directory_search*>(std::malloc(sizeof(directory_search)));
-  char* own_pattern = static_cast<char*>(std::malloc(length + 1));
-  if (search == nullptr || own_pattern == nullptr) {
+  if (search == nullptr) {
     FindClose(handle);
-    std::free(search);
-    std::free(own_pattern);
     lost_matches = true;
     return no_search;
   }
-  std::memcpy(own_pattern, pattern, length + 1);
-  *search = directory_search{handle, own_pattern};
+  *search = directory_search{handle, pattern};
   if (!next_taken(search, &found, entry)) {
     end(search);
     return no_search;
