@@ -472,21 +472,10 @@ void sort_by_bytes(name_record* records, std::size_t count, const unsigned char*
     const block_name name = name_at(block, records[i].at);
     shared = same_bytes(first.bytes, name.bytes, std::min(shared, name.length));
   }
-  const auto bytes_at = [](const block_name& name, std::size_t from) {
-    if (from >= name.length) return std::uint64_t{0};
-    std::uint64_t bytes;
-    std::memcpy(&bytes, name.bytes + from, 8);  // within the block's slack
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    bytes = __builtin_bswap64(bytes);
-#endif
-    // Zeros past the end: no name holds a 0.
-    if (name.length - from < 8) bytes &= ~std::uint64_t{0} << 8 * (8 - (name.length - from));
-    return bytes;
-  };
   for (std::size_t i = 0; i < count; ++i) {
     const block_name name = name_at(block, records[i].at);
-    records[i].key = bytes_at(name, shared);
-    const std::uint64_t next = bytes_at(name, shared + 8);
+    records[i].key = eight_bytes_at(name.bytes, name.length, shared);
+    const std::uint64_t next = eight_bytes_at(name.bytes, name.length, shared + 8);
     records[i].more = static_cast<std::uint32_t>(next >> 32);
     records[i].resume = static_cast<std::uint32_t>(next);
   }

@@ -79,20 +79,28 @@ inline name_kind kind_of(const unsigned char* name, std::size_t length) {
 name_kinding kind_after(const unsigned char* name, std::size_t length, const block_name& before,
                         const name_kinding& known);
 
-/// Eight order bytes of a plain name of `length` bytes from `depth` on: its
-/// bytes with the ASCII letters upper-cased, zeros past its end. The name
+/// Eight bytes of the name of `length` bytes from `depth` on, as a number,
+/// the first the highest; zeros past its end (no name holds a 0). The name
 /// lies in a block of names, which has bytes to spare after its last: eight
 /// are read at once.
-inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t length,
+inline std::uint64_t eight_bytes_at(const unsigned char* name, std::size_t length,
                                     std::size_t depth) {
   static_assert(names_slack >= 8, "eight bytes are read from within a name");
   if (depth >= length) return 0;
   std::uint64_t bytes;
   std::memcpy(&bytes, name + depth, 8);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  bytes = __builtin_bswap64(bytes);  // the first byte the highest
+  bytes = __builtin_bswap64(bytes);
 #endif
   if (length - depth < 8) bytes &= ~std::uint64_t{0} << 8 * (8 - (length - depth));
+  return bytes;
+}
+
+/// Eight order bytes of a plain name of `length` bytes from `depth` on: its
+/// bytes with the ASCII letters upper-cased, zeros past its end.
+inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t length,
+                                    std::size_t depth) {
+  const std::uint64_t bytes = eight_bytes_at(name, length, depth);
   // All eight at once: a lower-case ASCII letter is a byte below 0x80 that
   // is 0x61 or more and below 0x7B; it loses 0x20.
   constexpr std::uint64_t ones = 0x0101010101010101u;
