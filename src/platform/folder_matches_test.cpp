@@ -23,8 +23,7 @@ struct found {
 void expect_summary_of(const name_record* records, std::size_t count, const key_summary& got) {
   key_summary expected;
   summarize_keys(records, count, &expected);
-  EXPECT_EQ(got.varying.key, expected.varying.key);
-  EXPECT_EQ(got.varying.more, expected.varying.more);
+  EXPECT_EQ(got.varying, expected.varying);
   for (int byte = 0; byte < 256; ++byte)
     EXPECT_EQ(got.first_bytes[byte], expected.first_bytes[byte]) << "first byte " << byte;
 }
@@ -156,7 +155,7 @@ TEST(FolderMatches, KeysAreFromTheFinalDepthWhereverTheSharedRunShrinks) {
       const name_record expected =
           name_record_of(name.bytes, name.length, name.kind, record.at, found.depth);
       ASSERT_EQ(record.key, expected.key) << "record " << i;
-      ASSERT_EQ(record.more, expected.more) << "record " << i;
+      ASSERT_EQ(record.resume, expected.resume) << "record " << i;
     }
     expect_summary_of(found.records, found.count, found.summary);
   }

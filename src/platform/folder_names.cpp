@@ -2,6 +2,7 @@
 #include "platform/folder_names.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,8 +26,8 @@ struct last_name {
 
 // Adds a name to the block, which doubles as it fills (realloc moves a
 // large block by remapping its pages, not by copying them). False when
-// there is no memory, or the block would outgrow the address space; the
-// block is then as it was.
+// there is no memory, or the block would outgrow the address space or what
+// a record can point into; the block is then as it was.
 bool add(folder_names* names, last_name* last, const char* name, std::size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   const name_kinding kinding =
@@ -35,6 +36,8 @@ bool add(folder_names* names, last_name* last, const char* name, std::size_t len
           : kind_after(bytes, length, name_at(names->block, last->at), last->kinding);
   const name_kind kind = kinding.kind;
   const std::size_t needed = names->size + name_record_size(length, kind);
+  // A record holds an offset of 44 bits (only a 64-bit system comes near).
+  if (static_cast<std::uint64_t>(needed) >> 44 != 0) return false;
   if (needed + names_slack > names->capacity) {
     const std::size_t grown = grown_capacity(names->capacity, first_block, needed + names_slack);
     if (grown == 0) return false;

@@ -151,7 +151,7 @@ inline std::uint64_t big_endian_64(const unsigned char* bytes) {
 // The cursor of an aligned name at its order byte `depth`: its order bytes
 // from any position on start at the same position of its bytes.
 order_cursor aligned_cursor(const unsigned char* name, std::size_t length, std::size_t depth) {
-  if (depth >= length) return static_cast<order_cursor>(depth << 3);
+  if (depth >= length) return static_cast<order_cursor>(length << 3);
   const std::size_t start = character_start(name, length, depth);
   return static_cast<order_cursor>(start << 3 | (depth - start));
 }
@@ -161,10 +161,10 @@ order_cursor aligned_cursor(const unsigned char* name, std::size_t length, std::
 name_record aligned_name_record_of(const unsigned char* name, std::size_t length,
                                    std::size_t at, std::size_t depth) {
   // Two bytes before `depth`, for a character that `depth` falls inside,
-  // and two after the twelve, for one that runs past them.
-  unsigned char order[2 + 12 + 2] = {};
+  // and two after the eight, for one that runs past them.
+  unsigned char order[2 + 8 + 2] = {};
   std::size_t i = character_start(name, length, depth);
-  const std::size_t end = length < depth + 12 ? length : depth + 12;
+  const std::size_t end = length < depth + 8 ? length : depth + 8;
   while (i < end) {
     unsigned char* out = order + (i + 2 - depth);
     const unsigned lead = name[i];
@@ -181,8 +181,9 @@ name_record aligned_name_record_of(const unsigned char* name, std::size_t length
       put_unit(upper_case(code), out);
     }
   }
-  return {big_endian_64(order + 2), at, static_cast<std::uint32_t>(big_endian_64(order + 6)),
-          aligned_cursor(name, length, depth + 12)};
+  name_record record{big_endian_64(order + 2), at, 0};
+  record.resume = aligned_cursor(name, length, depth + 8);
+  return record;
 }
 
 // A name's order bytes, one at a time, from a cursor on.
@@ -253,7 +254,13 @@ std::size_t same_bytes(const unsigned char* a, const unsigned char* b, std::size
 // up to `most`, they share before the first that differs or ends.
 std::size_t shared_plain_run(const block_name& a, const block_name& b, std::size_t from,
                              std::size_t most) {
-  for (std::size_t run = 0; run < most; run += 8) {
+  // Most names of a group share the very bytes (a series' title in one
+  // spelling): those at once, then the same bytes with the letters folded.
+  std::size_t run = 0;
+  if (from < a.length && from < b.length)
+    run = same_bytes(a.bytes + from, b.bytes + from,
+                     std::min({a.length - from, b.length - from, most}));
+  for (; run < most; run += 8) {
     const std::uint64_t x = plain_name_key(a.bytes, a.length, from + run);
     const std::uint64_t y = plain_name_key(b.bytes, b.length, from + run);
     // Order bytes are never 0 within a name: a 0 is its end. `ends` has the
@@ -327,7 +334,7 @@ name_kinding kind_after(const unsigned char* name, std::size_t length, const blo
 
 order_cursor cursor_at(const unsigned char* name, std::size_t length, name_kind kind,
                        std::size_t depth) {
-  if (kind == name_kind::plain) return static_cast<order_cursor>(depth << 3);
+  if (kind == name_kind::plain) return static_cast<order_cursor>(std::min(depth, length) << 3);
   if (kind == name_kind::aligned) return aligned_cursor(name, length, depth);
   // An other name is read from its start: an ASCII run at a time, each of
   // its bytes an order byte, and each other character whole.
@@ -348,7 +355,7 @@ order_cursor cursor_at(const unsigned char* name, std::size_t length, name_kind 
     i += size;
     position += static_cast<std::size_t>(count);
   }
-  return static_cast<order_cursor>((i + (depth - position)) << 3);
+  return static_cast<order_cursor>(i << 3);  // the name's end
 }
 
 name_record name_record_from(const unsigned char* name, std::size_t length, name_kind kind,
@@ -359,34 +366,47 @@ name_record name_record_from(const unsigned char* name, std::size_t length, name
   order_reader reader(name, length, kind, cursor);
   std::uint64_t key = 0;
   for (int i = 0; i < 8; ++i) key = key << 8 | reader.next();
-  std::uint32_t more = 0;
-  for (int i = 0; i < 4; ++i) more = more << 8 | reader.next();
-  return {key, at, more, reader.cursor()};
+  name_record record{key, at, 0};
+  record.resume = reader.cursor();
+  return record;
 }
 
-// Keys each of `records[0, count)`, names of `block`, with the twelve order
+namespace {
+
+// The names of a group lie all over the block by the time it is keyed
+// again: each is fetched this many records before it is read, enough to
+// cover a fetch from memory at a record's keying cost.
+constexpr std::size_t ahead = 16;
+
+// Fetches what reading the name of `records[i + ahead]`, when there is one,
+// from `past` bytes after its cursor on takes: its length, and the bytes
+// there (which may run into the next line).
+inline void fetch_ahead(const name_record* records, std::size_t i, std::size_t count,
+                        const unsigned char* block, std::size_t past = 0) {
+  if (i + ahead >= count) return;
+  const name_record& later = records[i + ahead];
+  __builtin_prefetch(block + later.at);
+  const unsigned char* bytes = block + later.at + 1 + (later.resume >> 3) + past;
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 7);
+}
+
+// Keys each of `records[0, count)`, names of `block`, with the eight order
 // bytes after those it holds (from its `resume`); returns where the new keys
 // differ.
-static key_variation key_records(name_record* records, std::size_t count, const unsigned char* block) {
-  // The names lie all over the block by now: each is fetched sixteen
-  // records ahead, enough to cover a fetch from memory at a record's keying
-  // cost.
-  constexpr std::size_t ahead = 16;
-  key_variation variation;
+key_variation key_records(name_record* records, std::size_t count, const unsigned char* block) {
+  key_variation variation = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + ahead < count) {
-      const unsigned char* later = block + records[i + ahead].at + 1 + (records[i + ahead].resume >> 3);
-      __builtin_prefetch(later);
-      __builtin_prefetch(later + 11);  // the key's bytes may run into the next line
-    }
+    fetch_ahead(records, i, count, block);
     const block_name name = name_at(block, records[i].at);
     records[i] = name_record_from(name.bytes, name.length, name.kind, records[i].at,
                                   records[i].resume);
-    variation.key |= records[i].key ^ records[0].key;
-    variation.more |= records[i].more ^ records[0].more;
+    variation |= records[i].key ^ records[0].key;
   }
   return variation;
 }
+
+}  // namespace
 
 key_variation key_past_shared_run(name_record* records, std::size_t count,
                                   const unsigned char* block) {
@@ -401,11 +421,12 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
   constexpr std::size_t none = ~std::size_t{0};
   std::size_t plain_run = none;  // order bytes shared with the plain names
   std::size_t byte_run = none;   // bytes shared with the others
-  // A run shorter than a key's twelve order bytes is read as keys are read:
+  // A run shorter than a key's eight order bytes is read as keys are read:
   // most groups part that soon, and give up the look after a few names.
-  constexpr std::size_t worth = 12;
+  constexpr std::size_t worth = 8;
   std::size_t seen = 1;
   for (; seen < count && plain_run >= worth && byte_run >= worth + 4; ++seen) {
+    fetch_ahead(records, seen, count, block);
     const block_name name = name_at(block, records[seen].at);
     const order_cursor cursor = records[seen].resume;
     if (first.kind == name_kind::plain && name.kind == name_kind::plain) {
@@ -421,19 +442,22 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
                             std::min(left, byte_run));
     }
   }
-  // The first name's characters within the bytes shared, each decided by
-  // its own bytes and the three after (as far as the names go): how many
-  // order bytes they make, up to plain_run, and where that leaves a cursor.
+  // The first name's characters within the bytes shared: how many order
+  // bytes they make, up to plain_run, and where that leaves a cursor. A
+  // character is decided by its own bytes; a byte that is no part of valid
+  // UTF-8 by the three after it too, which might have made it part of one.
   std::size_t run = plain_run;
   std::size_t bytes = 0;  // bytes of the first name passed, from its cursor
   int skip = static_cast<int>(from & 7);
   if (byte_run != none) {
     run = 0;
     const std::size_t start = from >> 3;
-    while (bytes + 4 <= byte_run && run < plain_run) {
+    while (bytes < byte_run && run < plain_run) {
       unsigned char order[6];
       int made = 0;
       const std::size_t size = put_order_bytes(first.bytes, first.length, start + bytes, order, &made);
+      const std::size_t deciding = size == 1 && first.bytes[start + bytes] >= 0x80 ? 4 : size;
+      if (bytes + deciding > byte_run) break;
       const std::size_t available = static_cast<std::size_t>(made - skip);
       if (run + available > plain_run) {  // the plain names part inside this character
         skip += static_cast<int>(plain_run - run);
@@ -446,8 +470,9 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
     }
   }
   if (seen < count || run < worth || run == none) return key_records(records, count, block);
-  key_variation variation;
+  key_variation variation = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    fetch_ahead(records, i, count, block, byte_run == none ? run : bytes);
     const block_name name = name_at(block, records[i].at);
     const order_cursor cursor = records[i].resume;
     const order_cursor past =
@@ -455,39 +480,50 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
             ? static_cast<order_cursor>(((cursor >> 3) + run) << 3)
             : static_cast<order_cursor>(((cursor >> 3) + bytes) << 3 | static_cast<unsigned>(skip));
     records[i] = name_record_from(name.bytes, name.length, name.kind, records[i].at, past);
-    variation.key |= records[i].key ^ records[0].key;
-    variation.more |= records[i].more ^ records[0].more;
+    variation |= records[i].key ^ records[0].key;
   }
   return variation;
 }
 
+namespace {
+
+// Keys each of `records[0, count)` with eight of its name's bytes from its
+// byte `from` on, and sorts them by those keys; names that tie in them too
+// are compared from `compare_from` on, when not sorted again by the caller.
+void sort_by_eight_bytes(name_record* records, std::size_t count, const unsigned char* block,
+                         std::size_t from, std::size_t compare_from) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const block_name name = name_at(block, records[i].at);
+    records[i].key = eight_bytes_at(name.bytes, name.length, from);
+  }
+  std::sort(records, records + count,
+            [block, compare_from](const name_record& a, const name_record& b) {
+              if (a.key != b.key || compare_from == 0) return a.key < b.key;
+              const block_name x = name_at(block, a.at);
+              const block_name y = name_at(block, b.at);
+              if (x.length <= compare_from || y.length <= compare_from)
+                return x.length < y.length;
+              return std::lexicographical_compare(x.bytes + compare_from, x.bytes + x.length,
+                                                  y.bytes + compare_from, y.bytes + y.length);
+            });
+}
+
+}  // namespace
+
 void sort_by_bytes(name_record* records, std::size_t count, const unsigned char* block) {
   if (count < 2) return;
-  // Keyed by sixteen of their bytes from the first where they differ (the
-  // cursor, no longer needed, holds the last four): most are told apart by
-  // the keys alone.
+  // Keyed by eight of their bytes from the first where they differ, and
+  // those that tie in them by the next eight: most are told apart by the
+  // keys alone, and the rest compared.
   const block_name first = name_at(block, records[0].at);
   std::size_t shared = first.length;
   for (std::size_t i = 1; i < count; ++i) {
     const block_name name = name_at(block, records[i].at);
     shared = same_bytes(first.bytes, name.bytes, std::min(shared, name.length));
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const block_name name = name_at(block, records[i].at);
-    records[i].key = eight_bytes_at(name.bytes, name.length, shared);
-    const std::uint64_t next = eight_bytes_at(name.bytes, name.length, shared + 8);
-    records[i].more = static_cast<std::uint32_t>(next >> 32);
-    records[i].resume = static_cast<std::uint32_t>(next);
+  sort_by_eight_bytes(records, count, block, shared, 0);
+  for (std::size_t i = 0, j; i < count; i = j) {
+    for (j = i + 1; j < count && records[j].key == records[i].key;) ++j;
+    if (j - i >= 2) sort_by_eight_bytes(records + i, j - i, block, shared + 8, shared + 16);
   }
-  std::sort(records, records + count, [block, shared](const name_record& a, const name_record& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.more != b.more) return a.more < b.more;
-    if (a.resume != b.resume) return a.resume < b.resume;
-    const block_name x = name_at(block, a.at);
-    const block_name y = name_at(block, b.at);
-    const std::size_t from = shared + 16;
-    if (x.length <= from || y.length <= from) return x.length < y.length;
-    return std::lexicographical_compare(x.bytes + from, x.bytes + x.length, y.bytes + from,
-                                        y.bytes + y.length);
-  });
 }

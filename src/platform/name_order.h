@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/name_block.h"
@@ -29,23 +30,24 @@
 /// it is a character's first byte.
 using order_cursor = std::uint32_t;
 
-/// Where a name lies in a block of names (see name_block.h), with twelve of
-/// its order bytes from some depth on: eight in `key`, the first the
-/// highest, and the next four in `more`; zeros past the name's end.
-/// `resume` is where its order bytes after those twelve start, so that the
-/// next twelve are read from there rather than from the name's start.
+/// Where a name lies in a block of names (see name_block.h), with eight of
+/// its order bytes from some depth on in `key`, the first the highest; zeros
+/// past the name's end. `resume` is where its order bytes after those eight
+/// start, so that the next eight are read from there rather than from the
+/// name's start. Sixteen bytes, as the sort moves records about.
 struct name_record {
   std::uint64_t key;
-  std::size_t at;        // offset of the name's record in the block
-  std::uint32_t more;    // the four order bytes after the key's
-  order_cursor resume;   // where the order bytes after these twelve start
+  std::uint64_t at : 44;      // offset of the name's record in the block (16 TiB at most)
+  std::uint64_t resume : 20;  // where the order bytes after the key's start
 };
+static_assert(sizeof(name_record) == 16, "a record is sixteen bytes");
 
-/// Where among a set of keys they differ.
-struct key_variation {
-  std::uint64_t key = 0;   // the bits of `key` that differ somewhere
-  std::uint32_t more = 0;  // the bits of `more` that differ somewhere
-};
+/// Every cursor of a name of a block fits a record's `resume` (a cursor
+/// never goes past the name's end, where it reads zeros).
+static_assert((longest_block_name << 3 | 7) < (1u << 20), "cursors fit a record");
+
+/// Where among a set of keys they differ: the bits that differ somewhere.
+using key_variation = std::uint64_t;
 
 /// What telling a name's kind found: the kind, and where the name's first
 /// character that is not its own upper case starts (past the name when
@@ -112,13 +114,13 @@ inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t lengt
 }
 
 /// The cursor of the name of `length` bytes at its order byte `depth`
-/// (past its end, a cursor that reads zeros). Costs a read of the name up to
+/// (past its end, the cursor at its end, which reads zeros). Costs a read of the name up to
 /// there for an other name, nothing for the rest.
 order_cursor cursor_at(const unsigned char* name, std::size_t length, name_kind kind,
                        std::size_t depth);
 
 /// The record of the name of `length` bytes at offset `at` of its block,
-/// with the twelve order bytes from `cursor` on; `kind` is kind_of the name.
+/// with the eight order bytes from `cursor` on; `kind` is kind_of the name.
 name_record name_record_from(const unsigned char* name, std::size_t length, name_kind kind,
                              std::size_t at, order_cursor cursor);
 
@@ -126,23 +128,23 @@ name_record name_record_from(const unsigned char* name, std::size_t length, name
 inline name_record name_record_of(const unsigned char* name, std::size_t length, name_kind kind,
                                   std::size_t at, std::size_t depth) {
   if (kind == name_kind::plain) {
-    return {plain_name_key(name, length, depth), at,
-            static_cast<std::uint32_t>(plain_name_key(name, length, depth + 8) >> 32),
-            static_cast<order_cursor>((depth + 12) << 3)};
+    name_record record{plain_name_key(name, length, depth), at, 0};
+    record.resume = static_cast<order_cursor>(std::min(depth + 8, length) << 3);
+    return record;
   }
   return name_record_from(name, length, kind, at, cursor_at(name, length, kind, depth));
 }
 
-/// For records that tie in the twelve order bytes they hold, names of
+/// For records that tie in the eight order bytes they hold, names of
 /// `block` that go on past them: passes over the run of order bytes after
-/// those twelve that all the names share, at once however long, and keys
-/// each record with the twelve order bytes after that run (after their own
-/// twelve when the run is shorter than twelve). Returns where the new keys
+/// those eight that all the names share, at once however long, and keys
+/// each record with the eight order bytes after that run (after their own
+/// eight when the run is shorter than eight). Returns where the new keys
 /// differ. Reads each name twice at most, from its `resume` on, and the
-/// first name's characters once; a group whose names part within twelve
+/// first name's characters once; a group whose names part within eight
 /// order bytes is told so by its first few names. The run ends early (not
 /// past where the names part) where two names share order bytes but not
-/// bytes, and not as plain names: the rest is then read twelve order bytes
+/// bytes, and not as plain names: the rest is then read eight order bytes
 /// at a time.
 key_variation key_past_shared_run(name_record* records, std::size_t count,
                                   const unsigned char* block);

@@ -52,9 +52,11 @@ TEST(NameOrder, KindsAndTheKeysOfEachKind) {
       EXPECT_EQ(name_record_of(bytes, length, c.kind, 0, depth).key,
                 name_record_of(bytes, length, name_kind::other, 0, depth).key)
           << "from " << depth;
-      EXPECT_EQ(name_record_of(bytes, length, c.kind, 0, depth).more,
-                name_record_of(bytes, length, name_kind::other, 0, depth).more)
-          << "from " << depth;
+      // And the next eight, read on from where the record left off.
+      const name_record record = name_record_of(bytes, length, c.kind, 0, depth);
+      EXPECT_EQ(name_record_from(bytes, length, c.kind, 0, record.resume).key,
+                name_record_of(bytes, length, name_kind::other, 0, depth + 8).key)
+          << "from " << depth << " on";
     }
   }
 }

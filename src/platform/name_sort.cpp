@@ -1,10 +1,10 @@
-// An in-place radix sort (American flag sort) over the twelve order bytes
+// An in-place radix sort (American flag sort) over the eight order bytes
 // that each record holds, so that most steps read no name at all. A group
-// whose twelve bytes tie is keyed again with the twelve after them, read on
+// whose eight bytes tie is keyed again with the eight after them, read on
 // from where each record left off; when those tie too, the run that all its
 // names share is passed over at once, however long. A small group is
-// finished by comparing the twelve bytes, and those that tie in all twelve
-// are keyed again.
+// finished by comparing the keys, and those that tie in all eight bytes are
+// keyed again.
 //
 // Each step parts a group into smaller ones, goes on with the largest
 // itself and sorts each other one by a call of its own. Those are at most
@@ -18,19 +18,18 @@
 
 namespace {
 
-// Below this many records a group is sorted by comparing the twelve order
-// bytes its records hold (small_step): radix steps cost more than they
-// save there.
+// Below this many records a group is sorted by comparing the keys its
+// records hold (small_step): radix steps cost more than they save there.
 constexpr std::size_t small_group = 48;
 
-// The order byte at `shift` of the twelve that `record` holds, `key` then
-// `more`, as one number: from 88, the first, down to 0.
+// The order byte at `shift` of the key of `record`: from 56, the first,
+// down to 0.
 inline unsigned byte_at(const name_record& record, int shift) {
-  return (shift >= 32 ? record.key >> (shift - 32) : record.more >> shift) & 0xFF;
+  return record.key >> shift & 0xFF;
 }
 
 // The shift of a record's first order byte.
-constexpr int first_byte = 88;
+constexpr int first_byte = 56;
 
 // Records still to sort: their names agree in their order bytes before
 // those their records hold (each record knows where it stands in its name);
@@ -43,8 +42,8 @@ struct group {
   key_variation varying;
 };
 
-// Keys the records of `g`, which tie in the twelve order bytes they hold
-// and go on past them, with the twelve after the run that all their names
+// Keys the records of `g`, which tie in the eight order bytes they hold
+// and go on past them, with the eight after the run that all their names
 // share from there (however long, passed over at once). Ready to part them
 // by the first byte.
 void key_further(group* g, const unsigned char* block) {
@@ -67,7 +66,7 @@ bool into_bucket(group* g, std::uint32_t begin, std::size_t count, unsigned byte
     sort_by_bytes(g->records, count, block);
     return false;
   }
-  if (g->shift == 0) {  // the twelve bytes are spent: the next twelve
+  if (g->shift == 0) {  // the eight bytes are spent: the next eight
     key_further(g, block);
   } else {
     g->shift -= 8;
@@ -111,8 +110,7 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
   std::uint32_t sizes[256];
   for (;;) {
     const int shift = g->shift;
-    const unsigned varies = shift >= 32 ? g->varying.key >> (shift - 32) & 0xFF
-                                        : g->varying.more >> shift & 0xFF;
+    const unsigned varies = g->varying >> shift & 0xFF;
     if (varies == 0) {  // the same byte in every key
       counted = nullptr;
       if (!into_bucket(g, 0, count, byte_at(records[0], shift), block)) return false;
@@ -122,11 +120,7 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
       std::memcpy(sizes, counted, sizeof sizes);
     } else {
       std::memset(sizes, 0, sizeof sizes);
-      if (shift >= 32) {
-        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].key >> (shift - 32) & 0xFF];
-      } else {
-        for (std::size_t i = 0; i < count; ++i) ++sizes[records[i].more >> shift & 0xFF];
-      }
+      for (std::size_t i = 0; i < count; ++i) ++sizes[byte_at(records[i], shift)];
     }
     counted = nullptr;  // of these records only
     const unsigned first = byte_at(records[0], shift);
@@ -161,13 +155,8 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
     at += sizes[b];
     largest = sizes[b] > sizes[largest] ? b : largest;
   }
-  if (shift >= 32) {
-    distribute(records, sizes, begin, next, low, high,
-               [shift](const name_record& record) { return record.key >> (shift - 32) & 0xFF; });
-  } else {
-    distribute(records, sizes, begin, next, low, high,
-               [shift](const name_record& record) { return record.more >> shift & 0xFF; });
-  }
+  distribute(records, sizes, begin, next, low, high,
+             [shift](const name_record& record) { return byte_at(record, shift); });
 
   for (unsigned b = low; b <= high; ++b) {
     group bucket = *g;
@@ -177,22 +166,19 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
   return into_bucket(g, begin[largest], sizes[largest], largest, block);
 }
 
-// A step for a small group: sorts them by those twelve bytes alone, no name read.
-// Records that tie in all twelve are keyed again twelve bytes on, each name
-// read once, rather than compared by their names, which would read both
-// names of every comparison; names that ended among the twelve are equal
+// A step for a small group: sorts them by their keys alone, no name read.
+// Records that tie in all eight bytes are keyed again eight bytes on, each
+// name read once, rather than compared by their names, which would read both
+// names of every comparison; names that ended among the eight are equal
 // when folded, and their plain bytes decide. Of the runs that tie, all but
 // the largest are sorted here, and `*g` becomes that one. False when
 // nothing is left to sort.
 bool small_step(group* g, const unsigned char* block) {
   name_record* const records = g->records;
   const std::size_t count = g->count;
-  const auto tie = [](const name_record& a, const name_record& b) {
-    return a.key == b.key && a.more == b.more;
-  };
-  std::sort(records, records + count, [](const name_record& a, const name_record& b) {
-    return a.key != b.key ? a.key < b.key : a.more < b.more;
-  });
+  const auto tie = [](const name_record& a, const name_record& b) { return a.key == b.key; };
+  std::sort(records, records + count,
+            [](const name_record& a, const name_record& b) { return a.key < b.key; });
   // The names of records that tie, fetched all at once before any is read.
   for (std::size_t i = 1; i < count; ++i) {
     if (tie(records[i], records[i - 1])) {
@@ -206,7 +192,7 @@ bool small_step(group* g, const unsigned char* block) {
   for (std::size_t i = 0, j; i < count; i = j) {
     for (j = i + 1; j < count && tie(records[j], records[i]);) ++j;
     if (j - i < 2) continue;
-    if ((records[i].more & 0xFF) == 0) {  // ended: order bytes are never 0 within a name
+    if ((records[i].key & 0xFF) == 0) {  // ended: order bytes are never 0 within a name
       sort_by_bytes(records + i, j - i, block);
       continue;
     }
@@ -232,7 +218,7 @@ void sort_group(group g, const unsigned char* block, const std::uint32_t* counte
 }  // namespace
 
 void summarize_keys(const name_record* records, std::size_t count, key_summary* summary) {
-  summary->varying = key_variation{};
+  summary->varying = 0;
   std::memset(summary->first_bytes, 0, sizeof summary->first_bytes);
   for (std::size_t i = 0; i < count; ++i) summarize_key(summary, records[i], records[0]);
 }

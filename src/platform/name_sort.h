@@ -21,8 +21,7 @@ struct key_summary {
 /// Adds `record`'s key to `summary`; `first` is the first record.
 inline void summarize_key(key_summary* summary, const name_record& record,
                           const name_record& first) {
-  summary->varying.key |= record.key ^ first.key;
-  summary->varying.more |= record.more ^ first.more;
+  summary->varying |= record.key ^ first.key;
   ++summary->first_bytes[record.key >> 56];
 }
 

@@ -107,7 +107,7 @@ TEST(NameSort, TheWindowsOrderForEveryScript) {
 
 // Names that share a run of every length up to the longest name, of every
 // kind, then part: the order stays right wherever the run ends, so one byte
-// either side of every twelve-byte step of the keys, in groups sorted by
+// either side of every eight-byte step of the keys, in groups sorted by
 // radix steps and by comparing. Each run is cut at every byte (a cut inside
 // a character leaves bytes that are not UTF-8), and comes in two spellings
 // whose order bytes are the same, so that plain bytes must decide.
@@ -130,7 +130,7 @@ TEST(NameSort, NamesThatShareARunOfAnyLength) {
       "",       "a",      "A",     "b",        "\u00e9",    "\u00c9",    "\U0001F600",
       "\xff",   "0",      " ",     "~",        "\x80",      "\xa5\x80",  "\x97\xa5",
       "\x9f\x98\x80", "\u65e5", "\u65e6", "\u65e5\U0001F600", "\u65e5\u00e9",
-      // Three that tie for twelve bytes and more, then part: two plain
+      // Three that tie for a key and more, then part: two plain
       // names inside a character, the third (not plain) further on.
       "\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5", "\u65e5\u65e5\u65e5\u65e5\u65e6",
       "\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5\u65e5\U0001F600"};
@@ -214,9 +214,9 @@ TEST(NameSort, RandomNamesSortAsAComparisonSortDoes) {
          if (byte(0, 1) == 1) s += byte('a', 'z');
          return s;
        }},
-      {"names that all tie past the eight bytes of a key, or the twelve a record holds",
+      {"names that all tie past the eight bytes of a key, or two keys",
        [](auto& byte, auto& count) {
-         // Eight or twelve bytes, then a byte that tells them apart; or more.
+         // Eight or twelve bytes, then a byte that tells them apart; or more than sixteen.
          static const char* const starts[] = {"Holiday ", "Holiday 2026", "Holiday 2026 - day "};
          std::string s = starts[count(0, 2)];
          for (std::size_t n = count(1, 3); n > 0; --n) s += byte('0', '9');
