@@ -155,6 +155,9 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
     at += sizes[b];
     largest = sizes[b] > sizes[largest] ? b : largest;
   }
+  // The group has records, so low <= high and the loop above set every
+  // bucket that distribute visits.
+  // cppcheck-suppress uninitvar
   distribute(records, sizes, begin, next, low, high,
              [shift](const name_record& record) { return byte_at(record, shift); });
 
