@@ -27,5 +27,7 @@ math(EXPR picindex_windows_major "${picindex_windows_floor} >> 8")
 math(EXPR picindex_windows_minor "${picindex_windows_floor} & 0xFF")
 
 # The C and C++ runtimes go into the program: it needs no DLL but the system's.
+# No link time in the header: two builds of one commit, the tested one and
+# the one in the zip, give the same program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static -static-libgcc -static-libstdc++ -Wl,--major-os-version,${picindex_windows_major},--minor-os-version,${picindex_windows_minor},--major-subsystem-version,${picindex_windows_major},--minor-subsystem-version,${picindex_windows_minor}")
+    "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp -Wl,--major-os-version,${picindex_windows_major},--minor-os-version,${picindex_windows_minor},--major-subsystem-version,${picindex_windows_major},--minor-subsystem-version,${picindex_windows_minor}")
