@@ -25,9 +25,10 @@ using search_handle = directory_search*;
 constexpr search_handle no_search = nullptr;
 
 /// Starts a search of the working directory for `pattern`, a name pattern
-/// that stays as it is until search_close, without a folder part (`*` stands for any run of bytes, every other byte
-/// for itself, ASCII letters in either case: see name_matches), and fills
-/// `entry` with the first match. Returns no_search when nothing matches or
+/// that stays as it is until search_close, without a folder part (`*`
+/// stands for any run of bytes, every other byte for itself, ASCII letters
+/// in either case: see name_matches), and fills `entry` with the first
+/// match. Returns no_search when nothing matches or
 /// the search cannot be made at all (see search_failed).
 search_handle search_first(const char* pattern, search_entry* entry);
 

@@ -410,7 +410,6 @@ key_variation key_records(name_record* records, std::size_t count, const unsigne
 
 key_variation key_past_shared_run(name_record* records, std::size_t count,
                                   const unsigned char* block) {
-
   // Every name is held against the first. Two plain names share order
   // bytes where they share bytes, letters folded. Any other pair is held
   // byte against byte from their cursors: where they have the same bytes,
@@ -488,8 +487,9 @@ key_variation key_past_shared_run(name_record* records, std::size_t count,
 namespace {
 
 // Keys each of `records[0, count)` with eight of its name's bytes from its
-// byte `from` on, and sorts them by those keys; names that tie in them too
-// are compared from `compare_from` on, when not sorted again by the caller.
+// byte `from` on, and sorts them by those keys. Names that tie in them are
+// compared by their bytes from `compare_from` on; with a `compare_from` of
+// 0 they are left for the caller to sort again.
 void sort_by_eight_bytes(name_record* records, std::size_t count, const unsigned char* block,
                          std::size_t from, std::size_t compare_from) {
   for (std::size_t i = 0; i < count; ++i) {

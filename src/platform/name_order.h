@@ -15,9 +15,9 @@
 #ifndef PICINDEX_PLATFORM_NAME_ORDER_H_
 #define PICINDEX_PLATFORM_NAME_ORDER_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #include "platform/name_block.h"
@@ -114,8 +114,8 @@ inline std::uint64_t plain_name_key(const unsigned char* name, std::size_t lengt
 }
 
 /// The cursor of the name of `length` bytes at its order byte `depth`
-/// (past its end, the cursor at its end, which reads zeros). Costs a read of the name up to
-/// there for an other name, nothing for the rest.
+/// (past its end, the cursor at its end, which reads zeros). Costs a read
+/// of the name up to there for an other name, nothing for the rest.
 order_cursor cursor_at(const unsigned char* name, std::size_t length, name_kind kind,
                        std::size_t depth);
 
