@@ -4,25 +4,32 @@
 #define PICINDEX_TESTS_BLOCK_OF_NAMES_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/name_block.h"
 #include "platform/name_order.h"
 
-/// The names laid out one after another, each of its kind, with the slack
-/// a block has after them; `at`, when given, gets where each one's record
-/// begins.
+/// The names laid out one after another, each with its order bytes made
+/// after the one before, as a reading makes them, and the slack a block
+/// has after them; `at`, when given, gets where each one's header begins.
 inline std::vector<unsigned char> block_of(const std::vector<std::string>& names,
                                            std::vector<std::uint32_t>* at = nullptr) {
   std::vector<unsigned char> block;
-  for (const std::string& name : names) {
-    const name_kind kind =
-        kind_of(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+  const auto memory = std::make_unique<order_memory>();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     const std::size_t begin = block.size();
     if (at != nullptr) at->push_back(static_cast<std::uint32_t>(begin));
-    block.resize(begin + name_record_size(name.size(), kind));
-    put_name(block.data() + begin, name.data(), name.size(), kind);
+    block.resize(begin + most_block_bytes(name.size()) + names_slack);
+    const block_name before = i == 0 ? block_name{} : name_at(block.data(), last);
+    const std::size_t order_length =
+        put_order_bytes(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                        block.data() + begin + 5 + name.size(), before, memory.get());
+    block.resize(put_name(block.data(), begin, name.data(), name.size(), order_length));
+    last = begin;
   }
   block.resize(block.size() + names_slack);
   return block;
@@ -36,6 +43,24 @@ inline std::vector<std::string> names_of(const unsigned char* block, std::size_t
     names.emplace_back(reinterpret_cast<const char*>(name.bytes), name.length);
   }
   return names;
+}
+
+/// `bytes` with the ASCII letters upper-cased.
+inline std::string folded(std::string bytes) {
+  for (char& c : bytes)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return bytes;
+}
+
+/// The order bytes of a name of a block, as a sort reads them, and whether
+/// the block holds them apart from the name's own bytes.
+struct order_in_block {
+  std::string bytes;
+  bool made;
+};
+inline order_in_block order_bytes_in(const block_name& name) {
+  const std::string order(reinterpret_cast<const char*>(name.order), name.order_length);
+  return {name.order == name.bytes ? folded(order) : order, name.order != name.bytes};
 }
 
 #endif  // PICINDEX_TESTS_BLOCK_OF_NAMES_H_

@@ -43,6 +43,25 @@ inline std::u16string units_of(const std::string& name, bool upper_cased = true)
   return units;
 }
 
+// The order bytes of `name`, said plainly: its units, each written as UTF-8
+// writes a code point.
+inline std::string order_bytes_of(const std::string& name) {
+  std::string bytes;
+  for (const char16_t unit : units_of(name)) {
+    if (unit < 0x80) {
+      bytes += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      bytes += static_cast<char>(0xC0 | unit >> 6);
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xE0 | unit >> 12);
+      bytes += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return bytes;
+}
+
 inline bool plainly_before(const std::string& a, const std::string& b) {
   const std::u16string x = units_of(a), y = units_of(b);
   if (x != y) return x < y;

@@ -2,9 +2,9 @@
 //
 // The run's first search reads the working directory's names into a block
 // (folder_names.h); every search of the run, the first too, picks from that
-// one reading the names that match its pattern, keying each for the sort
-// (folder_matches.h), sorts them into the order of name_order.h (name_sort.h)
-// and hands them out one at a time. "." and ".." are never yielded.
+// one reading the names that match its pattern (folder_matches.h), sorts
+// them into the order of name_order.h (name_sort.h) and hands them out one
+// at a time. "." and ".." are never yielded.
 // readdir's own order is effectively random; this one is fixed. The folder
 // is opened once a run, so no later opening can fail between two patterns.
 // A folder that cannot be read for want of permission, or that is gone, has
@@ -114,8 +114,7 @@ search_handle search_first(const char* pattern, search_entry* entry) {
   }
   if (!find_matches(*run_folder, pattern, &search->matches)) return end_early(search, true);
   if (search->matches.count == 0) return end_early(search, false);
-  sort_names(search->matches.records, search->matches.count, run_folder->block,
-             search->matches.summary);
+  sort_names(search->matches.records, search->matches.count, run_folder->block);
   hand_out(search, entry);
   return search;
 }

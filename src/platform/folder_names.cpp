@@ -2,7 +2,6 @@
 #include "platform/folder_names.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,37 +17,30 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The name added last, and what telling its kind found, for the next.
-struct last_name {
-  std::size_t at = 0;
-  name_kinding kinding = {name_kind::other, 0};  // other: none yet
-};
-
-// Adds a name to the block, which doubles as it fills (realloc moves a
-// large block by remapping its pages, not by copying them). False when
-// there is no memory, or the block would outgrow the address space or what
-// a record can point into; the block is then as it was.
-bool add(folder_names* names, last_name* last, const char* name, std::size_t length) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  const name_kinding kinding =
-      names->block == nullptr || last->kinding.kind == name_kind::other
-          ? kind_from(bytes, length, 0, 0)
-          : kind_after(bytes, length, name_at(names->block, last->at), last->kinding);
-  const name_kind kind = kinding.kind;
-  const std::size_t needed = names->size + name_record_size(length, kind);
-  // A record holds an offset of 44 bits (only a 64-bit system comes near).
-  if (static_cast<std::uint64_t>(needed) >> 44 != 0) return false;
-  if (needed + names_slack > names->capacity) {
-    const std::size_t grown = grown_capacity(names->capacity, first_block, needed + names_slack);
+// Adds a name to the block, with its order bytes, made here once. The
+// block doubles as it fills (realloc moves a large block by remapping its
+// pages, not by copying them). False when there is no memory, or the block
+// would outgrow the address space; the block is then as it was.
+bool add(folder_names* names, std::size_t* last, order_memory* memory, const char* name,
+         std::size_t length) {
+  const std::size_t most = names->size + most_block_bytes(length) + names_slack;
+  if (most < names->size) return false;
+  if (most > names->capacity) {
+    const std::size_t grown = grown_capacity(names->capacity, first_block, most);
     if (grown == 0) return false;
     void* moved = std::realloc(names->block, grown);
     if (moved == nullptr) return false;
     names->block = static_cast<unsigned char*>(moved);
     names->capacity = grown;
   }
-  put_name(names->block + names->size, name, length, kind);
-  *last = {names->size, kinding};
-  names->size = needed;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  const block_name before =
+      names->count == 0 ? block_name{} : name_at(names->block, *last);
+  const std::size_t order_length =
+      put_order_bytes(bytes, length, names->block + names->size + 5 + length, before, memory);
+  *last = names->size;
+  names->size = put_name(names->block, names->size, name, length, order_length);
+  ++names->count;
   return true;
 }
 
@@ -67,7 +59,8 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     errno = ENOMEM;
     return nullptr;
   }
-  last_name last;
+  std::size_t last = 0;  // where the name read last lies
+  order_memory memory;  // what the name read last left for the next
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
@@ -81,7 +74,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     // bytes); readdir's record holds it whole.
     const std::size_t length = std::strlen(entry->d_name);
     if (length > longest || length > longest_block_name) return give_up(names, ENAMETOOLONG);
-    if (!add(names, &last, entry->d_name, length)) return give_up(names, ENOMEM);
+    if (!add(names, &last, &memory, entry->d_name, length)) return give_up(names, ENOMEM);
   }
 }
 

@@ -15,6 +15,7 @@ struct folder_names {
   unsigned char* block = nullptr;  // from malloc
   std::size_t size = 0;            // bytes of the block in use
   std::size_t capacity = 0;        // bytes of the block
+  std::size_t count = 0;           // names
 };
 
 /// The names of the folder open as `dir`, read to its end: the caller's, to

@@ -8,7 +8,8 @@
 #include <set>
 #include <string>
 
-#include "platform/name_order.h"
+#include "block_of_names.h"
+#include "plain_order.h"
 #include "test_support.h"
 
 namespace {
@@ -33,8 +34,8 @@ folder_names* read(const fs::path& folder, std::size_t longest = 1024) {
 TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
   scratch_folder folder;
   const std::string longest(255, 'n');
-  // Of every kind: ASCII, aligned, and other (U+0250 upper-cases into three
-  // bytes from two; 0xFF is no UTF-8).
+  // With order bytes of their own, and made: U+00E9 upper-cases into two
+  // bytes, U+0250 into three, and 0xFF, no UTF-8, takes three.
   const std::multiset<std::string> made = {"a.jpg", "...", ".x", "\xff\x01 \t", longest,
                                            "\xc3\xa9t\xc3\xa9.jpg", "\xc9\x90" "a.jpg"};
   for (const std::string& name : made) folder.add_file(name);
@@ -46,9 +47,10 @@ TEST(FolderNames, EveryEntryButDotAndDotDotOnce) {
   EXPECT_EQ(names_in(*names), expected);
   for (std::size_t at = 0; at < names->size; at = name_at(names->block, at).next) {
     const block_name name = name_at(names->block, at);
-    EXPECT_EQ(name.kind, kind_of(name.bytes, name.length))
-        << std::string(reinterpret_cast<const char*>(name.bytes), name.length);
+    const std::string own(reinterpret_cast<const char*>(name.bytes), name.length);
+    EXPECT_EQ(order_bytes_in(name).bytes, order_bytes_of(own)) << own;
   }
+  EXPECT_EQ(names->count, expected.size());
   free_folder_names(names);
 }
 

@@ -1,9 +1,11 @@
-// How a block of names holds each name: its length, then its bytes. Most
-// names are short and plain (name_kind), so a length of 1 to 255 takes one
-// byte and says the name is plain. Any other name (longer, or aligned or
-// other) has a zero byte, then two bytes, low byte first: its length (up to
-// 16383), with 0x8000 added when it is not plain and 0x4000 more when it is
-// other. No name is empty, so the zero is never a length.
+// How a block of names holds each name: a header, the name's bytes, and
+// then, unless they are its own bytes with the ASCII letters upper-cased,
+// its order bytes (name_order.h), so that a sort reads every name's order
+// bytes the same way. A short name whose order bytes are its own (most
+// names) has a header of one byte, its length (1 to 255). Any other has a
+// zero byte, then its length and the number of its order bytes, two bytes
+// each, low byte first; that number is 0 when they are its own bytes. No
+// name is empty, so the zero is never a length.
 #ifndef PICINDEX_PLATFORM_NAME_BLOCK_H_
 #define PICINDEX_PLATFORM_NAME_BLOCK_H_
 
@@ -11,7 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
-/// The longest name a block holds.
+/// The longest name a block holds: its order bytes, three a byte at most,
+/// fit a header's two bytes.
 constexpr std::size_t longest_block_name = 16383;
 
 /// Bytes past the last name that a block always has, so that a name may be
@@ -32,56 +35,50 @@ inline std::size_t grown_capacity(std::size_t capacity, std::size_t first, std::
   return grown <= SIZE_MAX / unit ? grown : 0;
 }
 
-/// What a name's bytes are, as far as ordering it goes (name_order.h).
-enum class name_kind : unsigned char {
-  plain,    // its order bytes are its bytes, ASCII letters upper-cased
-  aligned,  // its order bytes line up with its bytes, one for one
-  other,
-};
-
-/// One name of a block: its bytes, how many, where the next name starts, and
-/// its kind.
+/// One name of a block: its bytes, its order bytes, and where the next name
+/// starts. `order` is `bytes` itself when the name's order bytes are its
+/// bytes with the ASCII letters upper-cased.
 struct block_name {
   const unsigned char* bytes;
   std::size_t length;
+  const unsigned char* order;
+  std::size_t order_length;
   std::size_t next;
-  name_kind kind;
 };
 
-/// The name whose record starts at offset `at` of `block`.
+/// The name whose header starts at offset `at` of `block`.
 inline block_name name_at(const unsigned char* block, std::size_t at) {
-  const std::size_t short_length = block[at];
-  if (short_length != 0)
-    return {block + at + 1, short_length, at + 1 + short_length, name_kind::plain};
-  const std::size_t field = block[at + 1] | std::size_t{block[at + 2]} << 8;
-  const std::size_t length = field & 0x3FFF;
-  const name_kind kind = (field & 0x8000) == 0   ? name_kind::plain
-                         : (field & 0x4000) == 0 ? name_kind::aligned
-                                                 : name_kind::other;
-  return {block + at + 3, length, at + 3 + length, kind};
+  const unsigned char* header = block + at;
+  if (header[0] != 0) return {header + 1, header[0], header + 1, header[0], at + 1 + header[0]};
+  const std::size_t length = header[1] | std::size_t{header[2]} << 8;
+  const std::size_t order_length = header[3] | std::size_t{header[4]} << 8;
+  const unsigned char* bytes = header + 5;
+  if (order_length == 0) return {bytes, length, bytes, length, at + 5 + length};
+  return {bytes, length, bytes + length, order_length, at + 5 + length + order_length};
 }
 
-/// How many bytes the record of a name of `length` bytes takes.
-inline std::size_t name_record_size(std::size_t length, name_kind kind) {
-  return kind == name_kind::plain && length <= 255 ? 1 + length : 3 + length;
-}
+/// The most bytes that the name of `length` bytes takes in a block.
+inline std::size_t most_block_bytes(std::size_t length) { return 5 + 4 * length; }
 
-/// Writes the record of the name of `length` bytes (1 to longest_block_name)
-/// at `to`, which has room for name_record_size(length, kind) bytes.
-inline void put_name(unsigned char* to, const char* name, std::size_t length, name_kind kind) {
-  unsigned char* bytes = to + 1;
-  if (kind == name_kind::plain && length <= 255) {
-    to[0] = static_cast<unsigned char>(length);
-  } else {
-    const std::size_t field = length | (kind == name_kind::plain     ? 0
-                                        : kind == name_kind::aligned ? 0x8000
-                                                                     : 0xC000);
-    to[0] = 0;
-    to[1] = static_cast<unsigned char>(field & 0xFF);
-    to[2] = static_cast<unsigned char>(field >> 8);
-    bytes = to + 3;
+/// Puts the name of `length` bytes (1 to longest_block_name) at offset `at`
+/// of `block`, where its order bytes are already written, `order_length` of
+/// them from at + 5 + length on (0 when they are its own bytes). Returns
+/// where the next name goes.
+inline std::size_t put_name(unsigned char* block, std::size_t at, const char* name,
+                            std::size_t length, std::size_t order_length) {
+  unsigned char* header = block + at;
+  if (order_length == 0 && length <= 255) {
+    header[0] = static_cast<unsigned char>(length);
+    std::memcpy(header + 1, name, length);
+    return at + 1 + length;
   }
-  std::memcpy(bytes, name, length);
+  const unsigned char fields[5] = {0, static_cast<unsigned char>(length & 0xFF),
+                                   static_cast<unsigned char>(length >> 8),
+                                   static_cast<unsigned char>(order_length & 0xFF),
+                                   static_cast<unsigned char>(order_length >> 8)};
+  std::memcpy(header, fields, 5);
+  std::memcpy(header + 5, name, length);
+  return at + 5 + length + order_length;
 }
 
 #endif  // PICINDEX_PLATFORM_NAME_BLOCK_H_

@@ -36,6 +36,17 @@ inline unsigned char fold(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
 }
 
+/// Eight bytes, each folded, all at once: a lower-case letter is a byte
+/// below 0x80 from 0x61 on and below 0x7B, and loses 0x20.
+inline std::uint64_t fold_eight(std::uint64_t bytes) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t low7 = bytes & 0x7F * ones;
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * ones;
+  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;
+  const std::uint64_t lower = from_a & ~past_z & ~bytes & 0x80 * ones;
+  return bytes - (lower >> 2);
+}
+
 /// ends_with_tail the slow way, a byte at a time.
 bool ends_with_tail_bytewise(const name_tail& tail, const unsigned char* name, std::size_t length);
 

@@ -1,78 +1,147 @@
-// An in-place radix sort (American flag sort) over the eight order bytes
-// that each record holds, so that most steps read no name at all. A group
-// whose eight bytes tie is keyed again with the eight after them, read on
-// from where each record left off; when those tie too, the run that all its
-// names share is passed over at once, however long. A small group is
-// finished by comparing the keys, and those that tie in all eight bytes are
-// keyed again.
+// An in-place MSD radix sort (American flag sort) of names by their order
+// bytes. A group of names that tie before some depth passes over the run
+// that all of them share from there, however long, and keys each record
+// with the eight bytes after it; the records are then parted a byte at a
+// time by those keys alone, reading no name, and a part whose eight bytes
+// tie is keyed again further on. Names the same in all their order bytes
+// are sorted the same way by their own bytes.
 //
-// Each step parts a group into smaller ones, goes on with the largest
-// itself and sorts each other one by a call of its own. Those are at most
-// half the group, so the calls nest no deeper than the bits of the count,
-// however long the names tie.
+// Each step sorts every part but the largest by a call of its own and goes
+// on with the largest. Those calls are on at most half the group, so they
+// nest no deeper than the bits of the count, however long the names tie.
 #include "platform/name_sort.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "platform/name_block.h"
+#include "platform/name_pattern.h"
+
 namespace {
 
-// Below this many records a group is sorted by comparing the keys its
-// records hold (small_step): radix steps cost more than they save there.
+// Below this many records a group is sorted by comparing its keys: radix
+// steps cost more than they save there.
 constexpr std::size_t small_group = 48;
 
-// The order byte at `shift` of the key of `record`: from 56, the first,
-// down to 0.
+// Eight of the `length` bytes at `bytes` from `depth` on, as a number, the
+// first the highest; zeros past their end. The bytes lie in a block, which
+// has bytes to spare after its last name: eight are read at once.
+inline std::uint64_t eight_bytes_at(const unsigned char* bytes, std::size_t length,
+                                    std::size_t depth) {
+  static_assert(names_slack >= 8, "eight bytes are read from within a name");
+  if (depth >= length) return 0;
+  std::uint64_t eight;
+  std::memcpy(&eight, bytes + depth, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  eight = __builtin_bswap64(eight);
+#endif
+  if (length - depth < 8) eight &= ~std::uint64_t{0} << 8 * (8 - (length - depth));
+  return eight;
+}
+
+// Eight bytes of `name` from `depth` on: its order bytes, or its own bytes
+// when `own`. A name's order bytes in the block are either made already or
+// its own bytes, whose ASCII letters are upper-cased here (made order bytes
+// hold no lower-case letter).
+inline std::uint64_t key_at(const block_name& name, std::size_t depth, bool own) {
+  if (own) return eight_bytes_at(name.bytes, name.length, depth);
+  return fold_eight(eight_bytes_at(name.order, name.order_length, depth));
+}
+
+// Records still to sort. Their names tie in their bytes before `depth`
+// (order bytes, or their own when `own`), their keys hold the eight bytes
+// from there on, and those keys tie above `shift` too; a `shift` below 0
+// means that the records are yet to be keyed from `depth` on. `varying`
+// has bits set at least where the keys differ.
+struct group {
+  name_record* records;
+  std::size_t count;
+  std::size_t depth;
+  int shift;
+  bool own;
+  std::uint64_t varying;
+};
+
 inline unsigned byte_at(const name_record& record, int shift) {
   return record.key >> shift & 0xFF;
 }
 
-// The shift of a record's first order byte.
-constexpr int first_byte = 56;
+// The names of a group lie all over the block: each is fetched this many
+// records before it is read, to cover a fetch from memory.
+constexpr std::size_t ahead = 16;
 
-// Records still to sort: their names agree in their order bytes before
-// those their records hold (each record knows where it stands in its name);
-// the byte at `shift` is the next to part them by. `varying` has bits set
-// at least where the keys differ.
-struct group {
-  name_record* records;
-  std::size_t count;
-  int shift;
-  key_variation varying;
-};
-
-// Keys the records of `g`, which tie in the eight order bytes they hold
-// and go on past them, with the eight after the run that all their names
-// share from there (however long, passed over at once). Ready to part them
-// by the first byte.
-void key_further(group* g, const unsigned char* block) {
-  g->varying = key_past_shared_run(g->records, g->count, block);
-  g->shift = first_byte;
+inline void fetch_ahead(const group& g, std::size_t i, const unsigned char* block) {
+  if (i + ahead >= g.count) return;
+  const unsigned char* later = block + g.records[i + ahead].at;
+  __builtin_prefetch(later);
+  __builtin_prefetch(later + 63);
 }
 
-void sort_group(group g, const unsigned char* block, const std::uint32_t* counted = nullptr);
+// How many bytes from g.depth on all the names of `g` share: each is held
+// against the first, eight bytes at a time, up to what those before it
+// share. Most groups are told after a few names that they share none.
+std::size_t shared_run(const group& g, const unsigned char* block) {
+  const block_name first = name_at(block, g.records[0].at);
+  const std::size_t length = g.own ? first.length : first.order_length;
+  std::size_t run = length > g.depth ? length - g.depth : 0;
+  for (std::size_t i = 1; i < g.count && run > 0; ++i) {
+    fetch_ahead(g, i, block);
+    const block_name name = name_at(block, g.records[i].at);
+    // Most names that share a run share its very bytes: all at once.
+    const unsigned char* a = g.own ? first.bytes : first.order;
+    const unsigned char* b = g.own ? name.bytes : name.order;
+    const std::size_t left = g.own ? name.length : name.order_length;
+    const std::size_t most = left > g.depth ? std::min(run, left - g.depth) : 0;
+    std::size_t same = std::memcmp(a + g.depth, b + g.depth, most) == 0 ? most : 0;
+    for (; same < run; same += 8) {
+      const std::uint64_t differ =
+          key_at(first, g.depth + same, g.own) ^ key_at(name, g.depth + same, g.own);
+      if (differ != 0) {
+        same += static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
+        break;
+      }
+    }
+    run = std::min(run, same);
+  }
+  return run;
+}
 
-// Makes `*g` the records of its bucket of `count` from `begin` on, whose key
-// has `byte` at its shift, ready for their next step. False when nothing is
-// left to sort in them: fewer than two, or names that have all ended, equal
-// when folded (sorted here by their plain bytes).
-bool into_bucket(group* g, std::uint32_t begin, std::size_t count, unsigned byte,
-                 const unsigned char* block) {
+// Passes over the run that the names of `g` share from its depth on, and
+// keys each record with the eight bytes after it.
+void key_group(group* g, const unsigned char* block) {
+  g->depth += shared_run(*g, block);
+  name_record* const records = g->records;
+  std::uint64_t varying = 0;
+  for (std::size_t i = 0; i < g->count; ++i) {
+    fetch_ahead(*g, i, block);
+    records[i].key = key_at(name_at(block, records[i].at), g->depth, g->own);
+    varying |= records[i].key ^ records[0].key;
+  }
+  g->varying = varying;
+  g->shift = 56;
+}
+
+// Makes `*g` its part of `count` records from `begin` on, whose keys have
+// `byte` at its shift, ready for their next step. Names whose bytes have
+// ended there are the same in all their order bytes: their own bytes
+// decide, from their start. (Names the same in those too are one name,
+// which a folder never holds twice.)
+void into_part(group* g, std::size_t begin, std::size_t count, unsigned byte) {
   g->records += begin;
   g->count = count;
-  if (count < 2) return false;
   if (byte == 0) {
-    sort_by_bytes(g->records, count, block);
-    return false;
+    if (g->own) g->count = 0;
+    g->own = true;
+    g->depth = 0;
+    g->shift = -8;
+    return;
   }
-  if (g->shift == 0) {  // the eight bytes are spent: the next eight
-    key_further(g, block);
-  } else {
-    g->shift -= 8;
-  }
-  return true;
+  g->shift -= 8;
+  if (g->shift < 0) g->depth += 8;
 }
+
+void sort_group(group g, const unsigned char* block);
 
 // Puts each record in its bucket (`home_of`, from `low` to `high`), in
 // place: bucket b is to hold sizes[b] records from begin[b] on, and
@@ -100,51 +169,19 @@ void distribute(name_record* records, const std::uint32_t* sizes, const std::uin
   }
 }
 
-// One radix step: parts the records of `*g` by the first byte of their keys
-// that tells them apart (counted, when given, holds how many keys begin with
-// each byte), sorts each bucket but the largest, and makes `*g` that one.
-// False when nothing is left to sort.
-bool radix_step(group* g, const unsigned char* block, const std::uint32_t* counted) {
+// Parts the records of `*g` by their byte at its shift, in place, sorts
+// each part but the largest, and makes `*g` that one.
+void radix_step(group* g, const unsigned char* block) {
   name_record* const records = g->records;
-  const std::size_t count = g->count;
-  std::uint32_t sizes[256];
-  for (;;) {
-    const int shift = g->shift;
-    const unsigned varies = g->varying >> shift & 0xFF;
-    if (varies == 0) {  // the same byte in every key
-      counted = nullptr;
-      if (!into_bucket(g, 0, count, byte_at(records[0], shift), block)) return false;
-      continue;
-    }
-    if (counted != nullptr && shift == first_byte) {  // counted as the records were made
-      std::memcpy(sizes, counted, sizeof sizes);
-    } else {
-      std::memset(sizes, 0, sizeof sizes);
-      for (std::size_t i = 0; i < count; ++i) ++sizes[byte_at(records[i], shift)];
-    }
-    counted = nullptr;  // of these records only
-    const unsigned first = byte_at(records[0], shift);
-    if (sizes[first] != count) break;  // the byte tells the names apart
-    if (!into_bucket(g, 0, count, first, block)) return false;
-  }
-
-  // Each record to its byte's bucket, in place. Only the bytes from the
-  // lowest to the highest present are visited; in a small group they are
-  // found faster among the records than among the 256 sizes.
   const int shift = g->shift;
+  std::uint32_t sizes[256] = {};
   unsigned low = 255;
   unsigned high = 0;
-  if (count < 128) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned byte = byte_at(records[i], shift);
-      low = byte < low ? byte : low;
-      high = byte > high ? byte : high;
-    }
-  } else {
-    low = 0;
-    while (sizes[low] == 0) ++low;
-    high = 255;
-    while (sizes[high] == 0) --high;
+  for (std::size_t i = 0; i < g->count; ++i) {
+    const unsigned byte = byte_at(records[i], shift);
+    ++sizes[byte];
+    low = std::min(low, byte);
+    high = std::max(high, byte);
   }
   std::uint32_t begin[256];
   std::uint32_t next[256];
@@ -155,79 +192,59 @@ bool radix_step(group* g, const unsigned char* block, const std::uint32_t* count
     at += sizes[b];
     largest = sizes[b] > sizes[largest] ? b : largest;
   }
-  // The group has records, so low <= high and the loop above set every
-  // bucket that distribute visits.
-  // cppcheck-suppress uninitvar
-  distribute(records, sizes, begin, next, low, high,
-             [shift](const name_record& record) { return byte_at(record, shift); });
-
-  for (unsigned b = low; b <= high; ++b) {
-    group bucket = *g;
-    if (b != largest && into_bucket(&bucket, begin[b], sizes[b], b, block))
-      sort_group(bucket, block);
+  if (low != high) {
+    // The loop above set every bucket from low to high.
+    // cppcheck-suppress uninitvar
+    distribute(records, sizes, begin, next, low, high,
+               [shift](const name_record& record) { return byte_at(record, shift); });
   }
-  return into_bucket(g, begin[largest], sizes[largest], largest, block);
+  for (unsigned b = low; b <= high; ++b) {
+    if (b == largest || sizes[b] < 2) continue;
+    group part = *g;
+    into_part(&part, begin[b], sizes[b], b);
+    sort_group(part, block);
+  }
+  into_part(g, begin[largest], sizes[largest], largest);
 }
 
-// A step for a small group: sorts them by their keys alone, no name read.
-// Records that tie in all eight bytes are keyed again eight bytes on, each
-// name read once, rather than compared by their names, which would read both
-// names of every comparison; names that ended among the eight are equal
-// when folded, and their plain bytes decide. Of the runs that tie, all but
-// the largest are sorted here, and `*g` becomes that one. False when
-// nothing is left to sort.
-bool small_step(group* g, const unsigned char* block) {
+// Sorts the records of a small group `*g` by their keys, compared whole;
+// of each run of keys that tie, sorts all but the largest, and makes `*g`
+// that one.
+void small_step(group* g, const unsigned char* block) {
   name_record* const records = g->records;
   const std::size_t count = g->count;
-  const auto tie = [](const name_record& a, const name_record& b) { return a.key == b.key; };
   std::sort(records, records + count,
             [](const name_record& a, const name_record& b) { return a.key < b.key; });
-  // The names of records that tie, fetched all at once before any is read.
-  for (std::size_t i = 1; i < count; ++i) {
-    if (tie(records[i], records[i - 1])) {
-      for (const name_record* tied : {&records[i - 1], &records[i]}) {
-        __builtin_prefetch(block + tied->at);
-        __builtin_prefetch(block + tied->at + 1 + (tied->resume >> 3));
-      }
-    }
-  }
-  group largest{records, 0, first_byte, {}};
+  group largest = *g;
+  largest.count = 0;
   for (std::size_t i = 0, j; i < count; i = j) {
-    for (j = i + 1; j < count && tie(records[j], records[i]);) ++j;
+    for (j = i + 1; j < count && records[j].key == records[i].key;) ++j;
     if (j - i < 2) continue;
-    if ((records[i].key & 0xFF) == 0) {  // ended: order bytes are never 0 within a name
-      sort_by_bytes(records + i, j - i, block);
-      continue;
-    }
-    group run{records + i, j - i, first_byte, {}};
+    group run = *g;
+    run.shift = 0;  // the whole key ties
+    into_part(&run, i, j - i, records[i].key & 0xFF);
     if (run.count > largest.count) std::swap(run, largest);
-    if (run.count >= 2) {
-      key_further(&run, block);
-      sort_group(run, block);
-    }
+    sort_group(run, block);
   }
-  if (largest.count < 2) return false;
-  key_further(&largest, block);
   *g = largest;
-  return true;
 }
 
 // Sorts the records of `g`, step by step.
-void sort_group(group g, const unsigned char* block, const std::uint32_t* counted) {
-  for (bool more = true; more && g.count >= 2; counted = nullptr)
-    more = g.count < small_group ? small_step(&g, block) : radix_step(&g, block, counted);
+void sort_group(group g, const unsigned char* block) {
+  while (g.count >= 2) {
+    if (g.shift < 0) key_group(&g, block);
+    if ((g.varying >> g.shift & 0xFF) == 0) {  // the same byte in every key
+      into_part(&g, 0, g.count, byte_at(g.records[0], g.shift));
+    } else if (g.count < small_group) {
+      small_step(&g, block);
+    } else {
+      radix_step(&g, block);
+    }
+  }
 }
 
 }  // namespace
 
-void summarize_keys(const name_record* records, std::size_t count, key_summary* summary) {
-  summary->varying = 0;
-  std::memset(summary->first_bytes, 0, sizeof summary->first_bytes);
-  for (std::size_t i = 0; i < count; ++i) summarize_key(summary, records[i], records[0]);
-}
-
-void sort_names(name_record* records, std::size_t count, const unsigned char* block,
-                const key_summary& summary) {
-  if (count < 2) return;
-  sort_group({records, count, first_byte, summary.varying}, block, summary.first_bytes);
+void sort_names(name_record* records, std::size_t count, const unsigned char* block) {
+  sort_group({records, count, 0, -8, false, 0}, block);
 }

@@ -14,42 +14,13 @@
 
 namespace {
 
-// How many leading bytes all the names share, folded.
-std::size_t shared_prefix(const std::vector<std::string>& names) {
-  std::size_t common = names.empty() ? 0 : names[0].size();
-  for (const std::string& name : names) {
-    std::size_t same = 0;
-    while (same < common && same < name.size() && static_cast<unsigned char>(name[same]) < 0x80 &&
-           fold(static_cast<unsigned char>(name[same])) ==
-               fold(static_cast<unsigned char>(names[0][same])))
-      ++same;
-    common = same;
-  }
-  return common;
-}
-
-// The records of the names of `block` that begin at `at`, keyed from
-// `depth` on.
-std::vector<name_record> records_of(const std::vector<unsigned char>& block,
-                                    const std::vector<std::uint32_t>& at, std::size_t depth) {
-  std::vector<name_record> records;
-  for (std::uint32_t offset : at) {
-    const block_name name = name_at(block.data(), offset);
-    records.push_back(name_record_of(name.bytes, name.length, name.kind, offset, depth));
-  }
-  return records;
-}
-
-// The names through sort_names, from a block laid out as the search keeps
-// it, with keys from `depth` on: 0, or where the names first differ.
-std::vector<std::string> sorted(const std::vector<std::string>& names, bool past_prefix = false) {
-  const std::size_t depth = past_prefix ? shared_prefix(names) : 0;
+// The names through sort_names, from a block laid out as the search keeps it.
+std::vector<std::string> sorted(const std::vector<std::string>& names) {
   std::vector<std::uint32_t> at;
   const std::vector<unsigned char> block = block_of(names, &at);
-  std::vector<name_record> records = records_of(block, at, depth);
-  key_summary summary;
-  summarize_keys(records.data(), records.size(), &summary);
-  sort_names(records.data(), records.size(), block.data(), summary);
+  std::vector<name_record> records;
+  for (std::uint32_t offset : at) records.push_back({0, offset});
+  sort_names(records.data(), records.size(), block.data());
   std::vector<std::string> out;
   for (const name_record& r : records) {
     const block_name name = name_at(block.data(), r.at);
@@ -157,7 +128,6 @@ TEST(NameSort, NamesThatShareARunOfAnyLength) {
       }
       ASSERT_EQ(sorted(few), plainly_sorted(few));
       ASSERT_EQ(sorted(many), plainly_sorted(many));
-      ASSERT_EQ(sorted(many, true), plainly_sorted(many));
     }
   }
 }
@@ -275,7 +245,6 @@ TEST(NameSort, RandomNamesSortAsAComparisonSortDoes) {
       for (std::size_t i = 0; i < size; ++i) names.push_back(kind.make(byte, count));
       const std::vector<std::string> expected = plainly_sorted(names);
       ASSERT_EQ(sorted(names), expected) << size << " names";
-      ASSERT_EQ(sorted(names, true), expected) << size << " names, keyed past their prefix";
     }
   }
 }
