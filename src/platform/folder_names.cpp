@@ -25,7 +25,7 @@ bool add(folder_names* names, std::size_t* last, order_memory* memory, const cha
          std::size_t length) {
   const std::size_t most = names->size + most_block_bytes(length) + names_slack;
   if (most < names->size) return false;
-  if (most > names->capacity) {
+  if (names->block == nullptr || most > names->capacity) {
     const std::size_t grown = grown_capacity(names->capacity, first_block, most);
     if (grown == 0) return false;
     void* moved = std::realloc(names->block, grown);
