@@ -598,6 +598,49 @@ TEST(EndToEnd, AFolderReadingThatFailsMidwayIsAFailure) {
 #endif
 }
 
+// However the folder lists its entries, the page is the same: that of the
+// plain order. Names of many scripts, runs that many names share (a series'
+// title in capitals and in small letters, bytes that are not UTF-8, emoji),
+// case variants of one name, and camera names, in folders listed in random
+// orders by a readdir preloaded into the program.
+TEST(EndToEnd, TheOrderOfTheListingChangesNothing) {
+#ifndef PICINDEX_READDIR_SHUFFLED
+  GTEST_SKIP() << "a statically linked program takes no preloaded library";
+#else
+  std::vector<std::string> names = names_of_many_scripts(3000);
+  for (int i = 0; i < 3000; ++i) {
+    static const char* const runs[] = {"\u041b\u0435\u0442\u043d\u0438\u0439 ",
+                                       "\u041b\u0415\u0422\u041d\u0418\u0419 ",
+                                       "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9",
+                                       "\U0001F600\U0001F600\U0001F600", "IMG_"};
+    names.push_back(runs[i % 5] + std::to_string(i * 7 % 3000) + (i % 7 == 0 ? ".JPG" : ".jpg"));
+  }
+  for (int i = 0; i < 256; ++i) {
+    std::string name = "picturesofsummer.gif";
+    for (int k = 0; k < 8; ++k)
+      if (i >> k & 1) name[k] = static_cast<char>(name[k] - 'a' + 'A');
+    names.push_back(name);
+  }
+  scratch_folder folder;
+  for (const std::string& name : names) folder.add_file(name);
+  const std::string page = plainly_ordered_page(names);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  for (int seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE("listed in the order of seed " + std::to_string(seed));
+    run_options listed;
+    listed.environment = {
+        std::string("LD_PRELOAD=") + PICINDEX_READDIR_SHUFFLED,
+        "PICINDEX_READDIR_SEED=" + std::to_string(seed),
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    fs::remove(folder.path() / "index.htm");
+    const run_result run = run_picindex(folder.path(), listed);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(page_in(folder) == page) << "the page differs from the plain order's";
+  }
+#endif
+}
+
 // A folder whose names take more than 4 GiB: 16 800 000 names of 255 bytes
 // (made by a readdir preloaded into the program), the last a picture. A
 // 64-bit program lists it whole, given the memory; a 32-bit one cannot hold
