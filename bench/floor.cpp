@@ -64,7 +64,7 @@ int main() {
   }
   closedir(dir);
 
-  if (open_page() == nullptr || write_page_head() != 0) return 1;
+  if ((page_stream = open_page()) == nullptr || write_page_head() != 0) return 1;
   for (bucket& b : buckets) {
     const char* names = b.bytes.data();
     std::sort(b.starts.begin(), b.starts.end(), [names](std::uint32_t x, std::uint32_t y) {

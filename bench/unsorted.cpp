@@ -25,7 +25,7 @@ bool ends_with(const char* name, std::size_t length, const char* tail, std::size
 int main() {
   static const char* const tails[] = {".jpg", ".jpeg", ".gif", ".bmp"};
   static const std::size_t tail_lengths[] = {4, 5, 4, 4};
-  if (open_page() == nullptr || write_page_head() != 0) return 1;
+  if ((page_stream = open_page()) == nullptr || write_page_head() != 0) return 1;
   DIR* dir = opendir(".");
   if (dir == nullptr) return 1;
   while (const dirent* entry = readdir(dir)) {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          strnlen(reinterpret_cast<const char*>(data), size));
 
   std::string link(3 * name.size() + 1, '\0');
-  link.resize(encode_link(name.c_str(), &link[0]));
+  link.resize(encode_link(name.c_str(), name.size(), &link[0]));
   check(decoded(link) == name, "the link decodes to the name");
   check(link.find('"') == std::string::npos, "no raw \" in the link");
   for (const char c : link) {

@@ -13,7 +13,8 @@ const char* const image_patterns[] = {"*.jpg", "*.jpeg", "*.gif", "*.bmp"};
 }  // namespace
 
 int main(int, char**, char**) {
-  if (open_page() == nullptr) return 1;
+  page_stream = open_page();
+  if (page_stream == nullptr) return 1;
   if (write_page_head() != 0) return 1;
   search_forget_folders();
   for (const char* pattern : image_patterns) {

@@ -107,7 +107,7 @@ const std::size_t after_link_length = std::strlen(after_link);
 
 // Whether each of the eight bytes of `x` is kept as it is: none below 0x20
 // or from 0x7F on, and none of '"' '#' '%' '&' ':' '?' '\\' '|'. (A space is
-// kept but at the start of a name, which encode_link_of sees to.) Each test
+// kept but at the start of a name, which encode_link sees to.) Each test
 // tells whether any byte is such a byte, not which: a pair of bytes that
 // differ in one bit is tested at once with that bit set.
 bool eight_kept(std::uint64_t x) {
@@ -123,9 +123,11 @@ bool eight_kept(std::uint64_t x) {
   return bad == 0;
 }
 
-// encode_link for a name of `length` bytes: runs of bytes kept as they are
-// are found eight at a time where they can be, and copied whole.
-std::size_t encode_link_of(const char* name, std::size_t length, char* link) {
+}  // namespace
+
+// Runs of bytes kept as they are are found eight at a time where they can
+// be, and copied whole.
+std::size_t encode_link(const char* name, std::size_t length, char* link) {
   static const char hex[] = "0123456789ABCDEF";
   std::size_t out = 0;
   std::size_t i = 0;
@@ -159,12 +161,6 @@ std::size_t encode_link_of(const char* name, std::size_t length, char* link) {
   return out;
 }
 
-}  // namespace
-
-std::size_t encode_link(const char* name, char* link) {
-  return encode_link_of(name, std::strlen(name), link);
-}
-
 std::FILE* open_page() {
   // A write beyond the file size limit, or into a pipe that nobody reads any
   // more, would otherwise end the program by a signal: it fails as a write.
@@ -180,7 +176,6 @@ std::FILE* open_page() {
     (void)std::fclose(stream);  // nothing was written to it
     return nullptr;
   }
-  page_stream = stream;
   return stream;
 }
 
@@ -206,7 +201,7 @@ int write_image_tag(const char* name) {
     if (tag == nullptr) return 1;
   }
   std::memcpy(tag, image_tag_format, link_at);
-  std::size_t size = link_at + encode_link_of(name, length, tag + link_at);
+  std::size_t size = link_at + encode_link(name, length, tag + link_at);
   std::memcpy(tag + size, after_link, after_link_length + 1);  // with its NUL
   size += after_link_length;
   const bool written = std::fwrite(tag, 1, size, page_stream) == size;

@@ -12,15 +12,16 @@ extern const char page_head[];
 /// One image tag; its %s receives the picture's link (see encode_link).
 extern const char image_tag_format[];
 
-/// The open page, or null until open_page() has succeeded.
+/// The open page: the stream that open_page() gave the driver, null until
+/// then and once close_page() has closed it.
 extern std::FILE* page_stream;
 
-/// Creates page_file_name in the working directory, or empties it, and makes it
-/// page_stream with a 4096-byte output buffer. A write to it that a file size
-/// limit or a pipe without a reader stops fails as a write (the signals that
-/// would end the program are ignored from here on). Returns the stream, or
-/// null when the file cannot be opened for writing (page_stream is then left
-/// as it was).
+/// Creates page_file_name in the working directory, or empties it, and
+/// returns it as a stream with a 4096-byte output buffer, for the caller to
+/// make page_stream. A write to it that a file size limit or a pipe without
+/// a reader stops fails as a write (the signals that would end the program
+/// are ignored from here on). Null when the file cannot be opened for
+/// writing, or those signals cannot be ignored, or the buffer not set.
 std::FILE* open_page();
 
 /// Writes page_head to page_stream. Returns 0, or 1 when no page is open or the
@@ -36,13 +37,13 @@ int write_image_tag(const char* name);
 /// any earlier write to the stream failed, or no page is open.
 int close_page();
 
-/// Writes to `link` the form of `name` that a browser resolves back to exactly
-/// that file name, NUL-terminated, and returns its length. The bytes that a
-/// browser or a web server would read otherwise (`"` `#` `%` `:` `?` `\` `|`,
-/// bytes below 0x20, DEL, a leading space, an `&` that starts a character
-/// reference such as `&amp;`, and every byte outside ASCII) become `%XX`;
-/// every other byte is kept, so a `%` in a link always begins an escape.
-/// `link` must hold 3 * strlen(name) + 1 bytes.
-std::size_t encode_link(const char* name, char* link);
+/// Writes to `link` the form of `name`, of `length` bytes, that a browser
+/// resolves back to exactly that file name, NUL-terminated, and returns its
+/// length. The bytes that a browser or a web server would read otherwise
+/// (`"` `#` `%` `:` `?` `\` `|`, bytes below 0x20, DEL, a leading space, an
+/// `&` that starts a character reference such as `&amp;`, and every byte
+/// outside ASCII) become `%XX`; every other byte is kept, so a `%` in a link
+/// always begins an escape. `link` must hold 3 * `length` + 1 bytes.
+std::size_t encode_link(const char* name, std::size_t length, char* link);
 
 #endif  // PICINDEX_PAGE_WRITER_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/directory_search.h"
@@ -26,9 +27,8 @@ class PageWriterTest : public ::testing::Test {
 std::string tag(const std::string& link) { return "<img src=\"" + link + "\">"; }
 
 TEST_F(PageWriterTest, PageIsHeadThenTagsBackToBack) {
-  std::FILE* opened = open_page();
-  ASSERT_NE(opened, nullptr);
-  EXPECT_EQ(page_stream, opened);
+  page_stream = open_page();
+  ASSERT_NE(page_stream, nullptr);
   ASSERT_EQ(write_page_head(), 0);
   ASSERT_EQ(write_image_tag("a.jpg"), 0);
   ASSERT_EQ(write_image_tag("b c.gif"), 0);
@@ -41,7 +41,7 @@ TEST_F(PageWriterTest, PageIsHeadThenTagsBackToBack) {
 
 TEST_F(PageWriterTest, OpeningEmptiesAnExistingPage) {
   folder_.add_file("index.htm", std::string(10000, 'x'));
-  ASSERT_NE(open_page(), nullptr);
+  ASSERT_NE(page_stream = open_page(), nullptr);
   ASSERT_EQ(write_page_head(), 0);
   ASSERT_EQ(close_page(), 0);
   EXPECT_EQ(page(), page_head);
@@ -122,7 +122,7 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
       {"abcdefgh:jklmnop\\qrstuvw\".jpg", "abcdefgh%3Ajklmnop%5Cqrstuvw%22.jpg"},
       {"1234567|12345678\x7f.jpg", "1234567%7C12345678%7F.jpg"},
   };
-  ASSERT_NE(open_page(), nullptr);
+  ASSERT_NE(page_stream = open_page(), nullptr);
   std::string expected;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +131,7 @@ TEST_F(PageWriterTest, TagCarriesTheNameAsABrowserReadsIt) {
 
     char link[3 * 64 + 1];
     ASSERT_LT(std::string(c.name).size(), 64u);
-    EXPECT_EQ(encode_link(c.name, link), std::string(c.link).size());
+    EXPECT_EQ(encode_link(c.name, std::strlen(c.name), link), std::string(c.link).size());
     EXPECT_STREQ(link, c.link);
   }
   ASSERT_EQ(close_page(), 0);
@@ -151,7 +151,7 @@ TEST_F(PageWriterTest, LongNamesAreWrittenWhole) {
   std::string escaped_link;
   for (std::size_t i = 0; i < escaped_beyond.size(); ++i) escaped_link += "%23";
 
-  ASSERT_NE(open_page(), nullptr);
+  ASSERT_NE(page_stream = open_page(), nullptr);
   ASSERT_EQ(write_image_tag((longest + ".jpg").c_str()), 0);
   ASSERT_EQ(write_image_tag((windows_longest + ".bmp").c_str()), 0);
   ASSERT_EQ(write_image_tag(("#" + windows_longest.substr(1) + ".gif").c_str()), 0);
@@ -192,7 +192,7 @@ TEST_F(PageWriterTest, AFailedWriteIsReported) {
 // disk does.
 TEST_F(PageWriterTest, AFullDiskFailsTheWriteThatFlushes) {
   fs::create_symlink("/dev/full", folder_.path() / "index.htm");
-  ASSERT_NE(open_page(), nullptr);
+  ASSERT_NE(page_stream = open_page(), nullptr);
   ASSERT_EQ(write_page_head(), 0);  // only buffered
   int status = 0;
   int tags = 0;
@@ -208,7 +208,7 @@ TEST_F(PageWriterTest, AFullDiskFailsTheWriteThatFlushes) {
 
 TEST_F(PageWriterTest, ClosingReportsAPageThatNeverReachedTheDisk) {
   fs::create_symlink("/dev/full", folder_.path() / "index.htm");
-  ASSERT_NE(open_page(), nullptr);
+  ASSERT_NE(page_stream = open_page(), nullptr);
   ASSERT_EQ(write_page_head(), 0);
   ASSERT_EQ(write_image_tag("a.jpg"), 0);
   EXPECT_EQ(close_page(), 1);

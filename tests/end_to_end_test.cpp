@@ -410,7 +410,7 @@ std::string plainly_ordered_page(const std::vector<std::string>& names) {
     std::sort(pictures.begin(), pictures.end(), plainly_before);
     for (const std::string& name : pictures) {
       std::vector<char> link(3 * name.size() + 1);
-      encode_link(name.c_str(), link.data());
+      encode_link(name.c_str(), name.size(), link.data());
       page += "<img src=\"" + std::string(link.data()) + "\">";
     }
   }

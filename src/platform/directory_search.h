@@ -43,8 +43,10 @@ void search_close(search_handle search);
 /// search_next that returned false, stopped at a failure that may have left
 /// matches out: any failure to open or read the folder (an I/O error, no
 /// memory or file descriptor, a name longer than longest_name) but these
-/// two, which are not failures: the folder cannot be read for want of
-/// permission, or is gone. False when the matches ended or none matched.
+/// two, which are not failures: the folder cannot be opened for want of
+/// permission, or is gone. (A reading that fails once begun is a failure,
+/// whatever its error: its matches would be some of the folder's.) False
+/// when the matches ended or none matched.
 bool search_failed();
 
 /// Forgets what the searches so far have learnt of the working directory,
