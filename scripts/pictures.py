@@ -1,12 +1,9 @@
-#!/usr/bin/env python3
-"""Small, valid pictures made from nothing: a baseline JPEG, a GIF and a 24-bit
-BMP, each showing a pattern of colours. No image library is needed.
-
-    scripts/pictures.py FOLDER     writes the example pictures into FOLDER
+"""Small, valid pictures made from nothing, for the browser test: a baseline
+JPEG, a GIF and a 24-bit BMP, each showing a pattern of colours. No image
+library is needed. (The example pictures are drawn by
+scripts/example-pictures.)
 """
-import os
 import struct
-import sys
 
 
 def _pattern(x, y, width, height, hue):
@@ -120,23 +117,3 @@ def picture_for(name, hue=0, width=96, height=64):
     """The bytes of a picture whose kind fits the extension of `name`."""
     extension = name.rsplit(".", 1)[-1].lower()
     return MAKERS[extension](width=width, height=height, hue=hue)
-
-
-# The bundled examples: every kind, an upper-case extension, a space, a '#',
-# and a file that is no picture.
-EXAMPLES = ["beach.jpg", "HARBOUR.JPG", "old town.jpeg", "sunset #2.gif", "map.bmp"]
-
-
-def write_examples(folder):
-    os.makedirs(folder, exist_ok=True)
-    for hue, name in enumerate(EXAMPLES):
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(picture_for(name, hue, width=128, height=96))
-    with open(os.path.join(folder, "notes.txt"), "w") as f:
-        f.write("Not a picture: picindex leaves this file out of the page.\n")
-
-
-if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    write_examples(sys.argv[1])

@@ -288,6 +288,22 @@ TEST(EndToEnd, FoldersAndPagesWithoutWriteAccessAreFailures) {
   EXPECT_EQ(page_in(read_only_page), "the old page");
 }
 
+// Root is bound by no permission: it replaces a read-only page in a folder
+// that is not writable, and that is a success.
+TEST(EndToEnd, RootReplacesAReadOnlyPageInAReadOnlyFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root ignores permissions";
+  scratch_folder folder;
+  folder.add_file("a.jpg");
+  folder.add_file("index.htm", "the old page");
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(folder.path() / "index.htm", read_only);
+  fs::permissions(folder.path(), read_only | fs::perms::owner_exec |
+                                     fs::perms::group_exec | fs::perms::others_exec);
+  expect_page(folder, page_of({"a.jpg"}));
+  fs::permissions(folder.path(), fs::perms::owner_all);  // for its removal
+}
+
 // /dev/full accepts the file's opening and fails every write that reaches it.
 TEST(EndToEnd, APageOnAFullDiskIsAFailure) {
   for (int pictures : {0, 3, 1000}) {
@@ -302,7 +318,8 @@ TEST(EndToEnd, APageOnAFullDiskIsAFailure) {
 }
 
 // With the file size limited to N bytes, only a page of at most N bytes is a
-// success, and then it is whole.
+// success, and then it is whole. A failed run leaves a beginning of the new
+// page, never the older one: the page is emptied as it is created.
 TEST(EndToEnd, AFileSizeLimitBelowThePageIsAFailure) {
   const struct {
     const char* what;
@@ -330,6 +347,7 @@ TEST(EndToEnd, AFileSizeLimitBelowThePageIsAFailure) {
       for (long long n = 0; n <= static_cast<long long>(page.size()) + 1; ++n) limits.push_back(n);
     for (long long limit : limits) {
       SCOPED_TRACE("limit " + std::to_string(limit));
+      folder.add_file("index.htm", "an older page");
       run_options limited;
       limited.file_size_limit = limit;
       const run_result run = run_picindex(folder.path(), limited);

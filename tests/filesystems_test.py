@@ -262,8 +262,8 @@ def check_page(how, folder, order, windows, errors):
     pictures = sorted(n for n in on_disk if picture_pattern(n) is not None)
     # A name that is not UTF-8 (fusefat hands over a FAT short name in the
     # OEM code page as it is) does not reach a Windows program whole: Wine
-    # (8, in a UTF-8 locale) lists no such name at all. Its tag may be missing,
-    # or under another name.
+    # (8, in a UTF-8 locale) lists it with U+FFFD for each byte that is not
+    # UTF-8. Its tag may be missing, or under another name.
     garbled = [n for n in pictures if not is_utf8(n)] if windows else []
     # Nor does Wine list a name that the file system lists but then cannot
     # find by that name: Wine looks up every entry it lists, as Windows
