@@ -18,18 +18,19 @@ inline std::vector<unsigned char> block_of(const std::vector<std::string>& names
                                            std::vector<std::uint32_t>* at = nullptr) {
   std::vector<unsigned char> block;
   const auto memory = std::make_unique<order_memory>();
-  std::size_t last = 0;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
+  for (const std::string& name : names) {
     const std::size_t begin = block.size();
     if (at != nullptr) at->push_back(static_cast<std::uint32_t>(begin));
     block.resize(begin + most_block_bytes(name.size()) + names_slack);
-    const block_name before = i == 0 ? block_name{} : name_at(block.data(), last);
-    const std::size_t order_length =
+    const block_name owner =
+        memory->owner_made ? name_at(block.data(), memory->owner) : block_name{};
+    const made_order order =
         put_order_bytes(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                        block.data() + begin + 5 + name.size(), before, memory.get());
-    block.resize(put_name(block.data(), begin, name.data(), name.size(), order_length));
-    last = begin;
+                        block.data() + begin + most_header + name.size(), owner, memory.get());
+    const std::size_t owner_order = order.head != 0 ? owner.order - block.data() : 0;
+    if (order.owner) memory->owner = begin;
+    block.resize(put_name(block.data(), begin, name.data(), name.size(), order.made, order.head,
+                          owner_order));
   }
   block.resize(block.size() + names_slack);
   return block;
@@ -59,8 +60,9 @@ struct order_in_block {
   bool made;
 };
 inline order_in_block order_bytes_in(const block_name& name) {
-  const std::string order(reinterpret_cast<const char*>(name.order), name.order_length);
-  return {name.order == name.bytes ? folded(order) : order, name.order != name.bytes};
+  const std::string head(reinterpret_cast<const char*>(name.head), name.head_length);
+  const std::string held(reinterpret_cast<const char*>(name.order), name.order_length);
+  return {folded(head + held), name.order != name.bytes};
 }
 
 #endif  // PICINDEX_TESTS_BLOCK_OF_NAMES_H_

@@ -21,8 +21,7 @@ bool is_dot_or_dot_dot(const char* name) {
 // block doubles as it fills (realloc moves a large block by remapping its
 // pages, not by copying them). False when there is no memory, or the block
 // would outgrow the address space; the block is then as it was.
-bool add(folder_names* names, std::size_t* last, order_memory* memory, const char* name,
-         std::size_t length) {
+bool add(folder_names* names, order_memory* memory, const char* name, std::size_t length) {
   const std::size_t most = names->size + most_block_bytes(length) + names_slack;
   if (most < names->size) return false;
   if (names->block == nullptr || most > names->capacity) {
@@ -33,13 +32,15 @@ bool add(folder_names* names, std::size_t* last, order_memory* memory, const cha
     names->block = static_cast<unsigned char*>(moved);
     names->capacity = grown;
   }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  const block_name before =
-      names->count == 0 ? block_name{} : name_at(names->block, *last);
-  const std::size_t order_length =
-      put_order_bytes(bytes, length, names->block + names->size + 5 + length, before, memory);
-  *last = names->size;
-  names->size = put_name(names->block, names->size, name, length, order_length);
+  const block_name owner =
+      memory->owner_made ? name_at(names->block, memory->owner) : block_name{};
+  const made_order order =
+      put_order_bytes(reinterpret_cast<const unsigned char*>(name), length,
+                      names->block + names->size + most_header + length, owner, memory);
+  const std::size_t owner_order = order.head != 0 ? owner.order - names->block : 0;
+  if (order.owner) memory->owner = names->size;
+  names->size =
+      put_name(names->block, names->size, name, length, order.made, order.head, owner_order);
   ++names->count;
   return true;
 }
@@ -59,8 +60,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     errno = ENOMEM;
     return nullptr;
   }
-  std::size_t last = 0;  // where the name read last lies
-  order_memory memory;  // what the name read last left for the next
+  order_memory memory;  // what the names read so far left for the next
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
@@ -74,7 +74,7 @@ folder_names* read_folder_names(DIR* dir, std::size_t longest) {
     // bytes); readdir's record holds it whole.
     const std::size_t length = std::strlen(entry->d_name);
     if (length > longest || length > longest_block_name) return give_up(names, ENAMETOOLONG);
-    if (!add(names, &last, &memory, entry->d_name, length)) return give_up(names, ENOMEM);
+    if (!add(names, &memory, entry->d_name, length)) return give_up(names, ENOMEM);
   }
 }
 

@@ -1,17 +1,23 @@
 // How a block of names holds each name: a header, the name's bytes, and
 // then, unless they are its own bytes with the ASCII letters upper-cased,
 // its order bytes (name_order.h), so that a sort reads every name's order
-// bytes the same way. A short name whose order bytes are its own (most
-// names) has a header of one byte, its length (1 to 255). Any other has a
-// zero byte, then its length and the number of its order bytes, two bytes
-// each, low byte first; that number is 0 when they are its own bytes. No
-// name is empty, so the zero is never a length.
+// bytes the same way. A name may begin with the order bytes of an earlier
+// name of the block, its "owner" (a series of photos shares its title):
+// it then holds only the rest.
+//
+// A short name whose order bytes are its own (most names) has a header of
+// one byte, its length (1 to 255). Any other has a zero byte, then three
+// numbers of two bytes each, low byte first: its length, how many order
+// bytes it holds (0 when they are its own bytes), and how many it takes
+// from its owner; when it takes some, six more bytes say how far back its
+// owner's order bytes start. No name is empty, so the zero is never a length.
 #ifndef PICINDEX_PLATFORM_NAME_BLOCK_H_
 #define PICINDEX_PLATFORM_NAME_BLOCK_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 /// The longest name a block holds: its order bytes, three a byte at most,
 /// fit a header's two bytes.
@@ -35,12 +41,15 @@ inline std::size_t grown_capacity(std::size_t capacity, std::size_t first, std::
   return grown <= SIZE_MAX / unit ? grown : 0;
 }
 
-/// One name of a block: its bytes, its order bytes, and where the next name
-/// starts. `order` is `bytes` itself when the name's order bytes are its
-/// bytes with the ASCII letters upper-cased.
+/// One name of a block: its bytes, and where the next name starts. Its
+/// order bytes are the first `head_length` of those at `head` (its owner's),
+/// then the `order_length` at `order`. A name whose order bytes are its own
+/// bytes, ASCII letters upper-cased, has `order` at its `bytes`.
 struct block_name {
   const unsigned char* bytes;
   std::size_t length;
+  const unsigned char* head;
+  std::size_t head_length;
   const unsigned char* order;
   std::size_t order_length;
   std::size_t next;
@@ -49,36 +58,63 @@ struct block_name {
 /// The name whose header starts at offset `at` of `block`.
 inline block_name name_at(const unsigned char* block, std::size_t at) {
   const unsigned char* header = block + at;
-  if (header[0] != 0) return {header + 1, header[0], header + 1, header[0], at + 1 + header[0]};
-  const std::size_t length = header[1] | std::size_t{header[2]} << 8;
-  const std::size_t order_length = header[3] | std::size_t{header[4]} << 8;
-  const unsigned char* bytes = header + 5;
-  if (order_length == 0) return {bytes, length, bytes, length, at + 5 + length};
-  return {bytes, length, bytes + length, order_length, at + 5 + length + order_length};
+  if (header[0] != 0) {
+    const unsigned char* bytes = header + 1;
+    return {bytes, header[0], nullptr, 0, bytes, header[0], at + 1 + header[0]};
+  }
+  const auto number = [header](int i) { return header[i] | std::size_t{header[i + 1]} << 8; };
+  const std::size_t length = number(1);
+  const std::size_t made = number(3);
+  const std::size_t head_length = number(5);
+  std::size_t size = 7;
+  const unsigned char* head = nullptr;
+  if (head_length != 0) {
+    std::uint64_t back = 0;
+    std::memcpy(&back, header + 7, 6);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    back = __builtin_bswap64(back);
+#endif
+    head = header - back;
+    size = 13;
+  }
+  const unsigned char* bytes = header + size;
+  if (made == 0) return {bytes, length, nullptr, 0, bytes, length, at + size + length};
+  return {bytes, length, head, head_length, bytes + length, made, at + size + length + made};
 }
 
+/// The most bytes that the header of a name takes.
+constexpr std::size_t most_header = 13;
+
 /// The most bytes that the name of `length` bytes takes in a block.
-inline std::size_t most_block_bytes(std::size_t length) { return 5 + 4 * length; }
+inline std::size_t most_block_bytes(std::size_t length) { return most_header + 4 * length; }
 
 /// Puts the name of `length` bytes (1 to longest_block_name) at offset `at`
-/// of `block`, where its order bytes are already written, `order_length` of
-/// them from at + 5 + length on (0 when they are its own bytes). Returns
-/// where the next name goes.
+/// of `block`, where its `made` order bytes are already written, from
+/// at + most_header + length on (0 when they are its own bytes), after the
+/// first `head` of those of its owner, which start at offset `owner_order`.
+/// Returns where the next name goes.
 inline std::size_t put_name(unsigned char* block, std::size_t at, const char* name,
-                            std::size_t length, std::size_t order_length) {
+                            std::size_t length, std::size_t made, std::size_t head,
+                            std::size_t owner_order) {
   unsigned char* header = block + at;
-  if (order_length == 0 && length <= 255) {
+  if (made == 0 && length <= 255) {
     header[0] = static_cast<unsigned char>(length);
     std::memcpy(header + 1, name, length);
     return at + 1 + length;
   }
-  const unsigned char fields[5] = {0, static_cast<unsigned char>(length & 0xFF),
-                                   static_cast<unsigned char>(length >> 8),
-                                   static_cast<unsigned char>(order_length & 0xFF),
-                                   static_cast<unsigned char>(order_length >> 8)};
-  std::memcpy(header, fields, 5);
-  std::memcpy(header + 5, name, length);
-  return at + 5 + length + order_length;
+  header[0] = 0;
+  std::size_t size = 1;
+  for (const std::size_t number : {length, made, head}) {
+    header[size++] = static_cast<unsigned char>(number & 0xFF);
+    header[size++] = static_cast<unsigned char>(number >> 8);
+  }
+  if (head != 0) {
+    const std::uint64_t back = at - owner_order;
+    for (int i = 0; i < 6; ++i) header[size++] = static_cast<unsigned char>(back >> 8 * i);
+  }
+  std::memmove(header + size + length, header + most_header + length, made);
+  std::memcpy(header + size, name, length);
+  return at + size + length + made;
 }
 
 #endif  // PICINDEX_PLATFORM_NAME_BLOCK_H_

@@ -10,23 +10,31 @@
 
 namespace {
 
-// Whether the `length` bytes at `bytes` are all below 0x80: eight at a
-// time, as most names are ASCII through and through, the last eight
-// overlapping those before.
-bool all_ascii(const unsigned char* bytes, std::size_t length) {
+// How many of the `length` bytes at `bytes` come before the first from 0x80
+// on: eight at a time, as most names are ASCII through and through, the
+// last eight overlapping those before.
+std::size_t ascii_run(const unsigned char* bytes, std::size_t length) {
+  std::size_t run = 0;
+  if (length < 8) {
+    while (run < length && bytes[run] < 0x80) ++run;
+    return run;
+  }
+  // Where the first byte from 0x80 on lies among eight, when there is one.
+  const auto first_high = [](std::uint64_t eight) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return static_cast<std::size_t>(__builtin_ctzll(eight)) / 8;
+#else
+    return static_cast<std::size_t>(__builtin_clzll(eight)) / 8;
+#endif
+  };
   constexpr std::uint64_t high = 0x8080808080808080u;
   std::uint64_t eight;
-  if (length < 8) {
-    for (std::size_t i = 0; i < length; ++i)
-      if (bytes[i] >= 0x80) return false;
-    return true;
-  }
-  for (std::size_t i = 0; i + 8 < length; i += 8) {
-    std::memcpy(&eight, bytes + i, 8);
-    if ((eight & high) != 0) return false;
+  for (; run + 8 < length; run += 8) {
+    std::memcpy(&eight, bytes + run, 8);
+    if ((eight & high) != 0) return run + first_high(eight & high);
   }
   std::memcpy(&eight, bytes + length - 8, 8);
-  return (eight & high) == 0;
+  return (eight & high) == 0 ? length : length - 8 + first_high(eight & high);
 }
 
 // Whether the `count` bytes at `order` are those at `name`, folded: eight
@@ -83,34 +91,65 @@ std::size_t put_unit(unsigned unit, unsigned char* out) {
   return 3;
 }
 
+// The characters of two bytes (U+0080 to U+07FF), the most common beyond
+// ASCII, upper-cased in one look: the two order bytes of each, the first
+// the higher, or 0 when its upper case takes three.
+struct two_byte_orders {
+  std::uint16_t of_code[0x800];
+  two_byte_orders() : of_code() {
+    for (unsigned code = 0x80; code < 0x800; ++code) {
+      unsigned char bytes[3];
+      if (put_unit(upper_case(code), bytes) == 2)
+        of_code[code] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    }
+  }
+};
+const two_byte_orders two_byte_order;
+
 }  // namespace
 
-std::size_t put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
-                            const block_name& before, order_memory* memory) {
-  if (all_ascii(name, length)) {
-    memory->ascii = true;
-    return 0;
-  }
+made_order put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
+                           const block_name& owner, order_memory* memory) {
+  if (ascii_run(name, length) == length) return {0, 0, false};
   // The characters that end three bytes or more before the first byte that
-  // differs from the name before are the same characters in both, decided
-  // by the same bytes, with the same order bytes: those the name before
-  // has made, or its own bytes, folded (then written only if need be).
+  // differs from the owner are the same characters in both, decided by the
+  // same bytes, with the same order bytes.
   std::size_t same = 0;
-  const std::size_t most = std::min(length, before.length);
-  while (same + 8 <= most && std::memcmp(name + same, before.bytes + same, 8) == 0) same += 8;
-  while (same < most && name[same] == before.bytes[same]) ++same;
-  std::size_t i = same < 3 || memory->ascii ? 0 : same - 3;
-  while (i > 0 && (name[i] & 0xC0) == 0x80) --i;  // back to its character's start
-  const std::size_t taken = i;
-  const bool own_before = before.order == before.bytes;
-  std::size_t made = i == 0 ? 0 : memory->order_at[i];
-  if (!own_before) std::memcpy(out, before.order, made);
-  memory->ascii = false;
+  const std::size_t most = memory->owner_made ? std::min(length, owner.length) : 0;
+  while (same + 8 <= most && std::memcmp(name + same, owner.bytes + same, 8) == 0) same += 8;
+  while (same < most && name[same] == owner.bytes[same]) ++same;
+  std::size_t i = same < 3 ? 0 : same - 3;
+  // Back to the start of its character, or of its run of ASCII.
+  while (i > 0 && ((name[i] & 0xC0) == 0x80 || (name[i] < 0x80 && name[i - 1] < 0x80))) --i;
+  // Fewer than this are not worth a name's taking: it makes all its own,
+  // and becomes the owner.
+  constexpr std::size_t worth = 16;
+  const std::size_t head = i == 0 ? 0 : memory->order_at[i];
+  const bool owning = head < worth;
+  if (owning) i = 0;
+  const std::size_t from = i;
+  std::size_t made = 0;
   while (i < length) {
-    memory->order_at[i] = static_cast<std::uint16_t>(made);
-    if (name[i] < 0x80) {
-      out[made++] = fold(name[i++]);
+    if (owning) memory->order_at[i] = static_cast<std::uint16_t>(made);
+    const unsigned lead = name[i];
+    if (lead < 0x80) {  // a run of ASCII, folded eight bytes at a time
+      const std::size_t end = i + ascii_run(name + i, length - i);
+      for (std::uint64_t eight; i + 8 <= end; i += 8, made += 8) {
+        std::memcpy(&eight, name + i, 8);
+        eight = fold_eight(eight);
+        std::memcpy(out + made, &eight, 8);
+      }
+      while (i < end) out[made++] = fold(name[i++]);
       continue;
+    }
+    if (lead >= 0xC2 && lead < 0xE0 && i + 1 < length && (name[i + 1] & 0xC0) == 0x80) {
+      const unsigned order = two_byte_order.of_code[(lead & 0x1F) << 6 | (name[i + 1] & 0x3F)];
+      if (order != 0) {
+        out[made++] = static_cast<unsigned char>(order >> 8);
+        out[made++] = static_cast<unsigned char>(order & 0xFF);
+        i += 2;
+        continue;
+      }
     }
     unsigned code = 0;
     const std::size_t size = character_at(name, length, i, &code);
@@ -126,9 +165,12 @@ std::size_t put_order_bytes(const unsigned char* name, std::size_t length, unsig
       i += size;
     }
   }
-  const std::size_t own_from = own_before ? taken : 0;
-  if (made == length && folded_equal(out + own_from, name + own_from, length - own_from)) return 0;
-  if (own_before)
-    for (std::size_t k = 0; k < taken; ++k) out[k] = fold(name[k]);
-  return made;
+  if (owning) {
+    memory->owner_made = true;
+    return {0, made == length && folded_equal(out, name, length) ? 0 : made, true};
+  }
+  // The owner's order bytes are its own bytes, folded, and so are these?
+  const bool own = owner.order == owner.bytes && made == length - from &&
+                   folded_equal(out, name + from, made);
+  return {own ? 0 : head, own ? 0 : made, false};
 }

@@ -20,24 +20,31 @@
 
 #include "platform/name_block.h"
 
-/// What making a name's order bytes found, for the name made after it.
+/// What making order bytes keeps of the last name that made all of its own
+/// (the owner of those after it that begin the same way).
 struct order_memory {
-  bool ascii = true;  // the name was all ASCII (and order_at not written)
-  // Where the order bytes of the character at each byte of the name start.
+  bool owner_made = false;  // there is such a name
+  std::size_t owner = 0;    // where its header lies in the block
+  // Where the order bytes of its character at each of its bytes start.
   std::uint16_t order_at[longest_block_name];
 };
 
-/// Writes the order bytes of the name of `length` bytes (1 to
-/// longest_block_name) to `out`, which has room for 3 * `length`, and
-/// returns how many; returns 0, and leaves what it wrote to `out` unsaid,
-/// when they are the name's own bytes with the ASCII letters upper-cased
-/// (every ASCII name, and names whose other characters are their own upper
-/// case: in scripts without case, or in capitals). `before` is the name made
-/// just before, with its order bytes (none: a length of 0), and `memory`
-/// what making it found, to become this name's: names often begin as the
-/// one before (a series of photos shares its title), and the order bytes of
-/// the characters they share are taken from it.
-std::size_t put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
-                            const block_name& before, order_memory* memory);
+/// The order bytes of a name, as put_order_bytes made them.
+struct made_order {
+  std::size_t head;  // the first order bytes of the owner's that it takes
+  std::size_t made;  // order bytes made after those; 0 when they are its own
+  bool owner;        // it made all its order bytes: the owner from now on
+};
+
+/// Makes the order bytes of the name of `length` bytes (1 to
+/// longest_block_name) into `out`, which has room for 3 * `length`: all of
+/// them, or those after the characters it shares with `owner`, the owner
+/// that `memory` tells of (a series of photos shares its title), which it
+/// then takes from the owner's. None when they are the name's own bytes,
+/// ASCII letters upper-cased (every ASCII name, and names whose other
+/// characters are their own upper case: in scripts without case, or in
+/// capitals); what it wrote to `out` is then unsaid.
+made_order put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
+                           const block_name& owner, order_memory* memory);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_

@@ -13,7 +13,8 @@ namespace {
 
 // Each name's order bytes in a block of `names`, made one after another as a
 // reading makes them, are those said plainly, and are held apart from the
-// name exactly when they are not its own bytes, letters upper-cased.
+// name when they are not its own bytes, letters upper-cased. (A name that
+// takes the first of its owner's may hold the rest even when they are.)
 void expect_order_bytes(const std::vector<std::string>& names) {
   std::vector<std::uint32_t> at;
   const std::vector<unsigned char> block = block_of(names, &at);
@@ -22,7 +23,9 @@ void expect_order_bytes(const std::vector<std::string>& names) {
     const std::string expected = order_bytes_of(names[i]);
     ASSERT_EQ(order.bytes, expected) << ::testing::PrintToString(names[i]) << " after "
                                      << ::testing::PrintToString(i > 0 ? names[i - 1] : "");
-    ASSERT_EQ(order.made, expected != folded(names[i])) << ::testing::PrintToString(names[i]);
+    if (expected != folded(names[i])) {
+      ASSERT_TRUE(order.made) << ::testing::PrintToString(names[i]);
+    }
   }
 }
 
@@ -93,6 +96,45 @@ TEST(NameOrder, OrderBytesAfterNamesThatBeginTheSame) {
     names.push_back(chance() % 4 == 0 ? random_name() + last.substr(cut)
                                       : last.substr(0, cut) + random_name());
   }
+  expect_order_bytes(names);
+}
+
+// Series of names that share a title long enough to take its order bytes
+// from the first of them (their owner), in every script: the title whole or
+// cut at any byte, then tails of every kind; names that differ from the
+// owner in case only; and other names between them.
+TEST(NameOrder, OrderBytesOfSeriesThatTakeTheirTitlesFromAnOwner) {
+  const char* const titles[] = {
+      "Summer holiday in Lisbon", "\u041b\u0435\u0442\u043d\u0438\u0439 \u041e\u0442\u043f\u0443\u0441\u043a",
+      "\u4e8c\u96f6\u4e8c\u516d\u5e74\u590f\u5929", "\u00c9t\u00e9 \u00e0 \u00c9vian-les-Bains",
+      "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9", "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
+      "\u0250\u2c65\u0250\u2c65\u0250\u2c65\u0250\u2c65"};
+  const char* const tails[] = {" 1.jpg", " \u00e9.jpg", "\u0436 2.jpg", "\xff", "\U0001F600", "",
+                               "\x80", "\xa9 3", " \u4e2d"};
+  std::mt19937 chance(20261214);
+  std::vector<std::string> names;
+  for (const std::string title : titles) {
+    for (int round = 0; round < 400; ++round) {
+      std::string name = title;
+      if (round % 5 == 1) name = name.substr(0, chance() % (name.size() + 1));
+      if (round % 7 == 2) name = folded(name);
+      if (round % 11 == 3) names.push_back("between " + std::to_string(round));
+      names.push_back(name + tails[chance() % std::size(tails)] + std::to_string(round));
+    }
+  }
+  // In a series of its own, every name after the first holds only what
+  // comes after the title, when it holds order bytes at all.
+  std::vector<std::string> series;
+  for (int i = 0; i < 300; ++i)
+    series.push_back(titles[1] + std::string(tails[i % std::size(tails)]) + std::to_string(i));
+  const std::vector<unsigned char> block = block_of(series);
+  std::size_t holding = 0, taking = 0;
+  for (std::size_t at = 0; at < block.size() - names_slack; at = name_at(block.data(), at).next) {
+    const block_name name = name_at(block.data(), at);
+    holding += name.order != name.bytes;
+    taking += name.head_length != 0;
+  }
+  EXPECT_EQ(taking, holding - 1);
   expect_order_bytes(names);
 }
 

@@ -41,12 +41,18 @@ inline std::uint64_t eight_bytes_at(const unsigned char* bytes, std::size_t leng
 }
 
 // Eight bytes of `name` from `depth` on: its order bytes, or its own bytes
-// when `own`. A name's order bytes in the block are either made already or
-// its own bytes, whose ASCII letters are upper-cased here (made order bytes
-// hold no lower-case letter).
+// when `own`. A name's order bytes in the block are the first of its
+// owner's, if it takes some, then those it holds: made already, or its own
+// bytes, whose ASCII letters are upper-cased here (made order bytes hold no
+// lower-case letter).
 inline std::uint64_t key_at(const block_name& name, std::size_t depth, bool own) {
   if (own) return eight_bytes_at(name.bytes, name.length, depth);
-  return fold_eight(eight_bytes_at(name.order, name.order_length, depth));
+  if (depth >= name.head_length)
+    return fold_eight(eight_bytes_at(name.order, name.order_length, depth - name.head_length));
+  std::uint64_t key = eight_bytes_at(name.head, name.head_length, depth);
+  if (depth + 8 > name.head_length)  // and the first it holds
+    key |= eight_bytes_at(name.order, name.order_length, 0) >> 8 * (name.head_length - depth);
+  return fold_eight(key);
 }
 
 // Records still to sort. Their names tie in their bytes before `depth`
@@ -78,22 +84,38 @@ inline void fetch_ahead(const group& g, std::size_t i, const unsigned char* bloc
   __builtin_prefetch(later + 63);
 }
 
+// Where a name's first order bytes lie, and how many lie there: its
+// owner's that it takes, or those it holds.
+inline const unsigned char* first_bytes(const block_name& name) {
+  return name.head_length != 0 ? name.head : name.order;
+}
+inline std::size_t first_length(const block_name& name) {
+  return name.head_length != 0 ? name.head_length : name.order_length;
+}
+
 // How many bytes from g.depth on all the names of `g` share: each is held
 // against the first, eight bytes at a time, up to what those before it
 // share. Most groups are told after a few names that they share none.
 std::size_t shared_run(const group& g, const unsigned char* block) {
   const block_name first = name_at(block, g.records[0].at);
-  const std::size_t length = g.own ? first.length : first.order_length;
+  const std::size_t length = g.own ? first.length : first.head_length + first.order_length;
   std::size_t run = length > g.depth ? length - g.depth : 0;
   for (std::size_t i = 1; i < g.count && run > 0; ++i) {
     fetch_ahead(g, i, block);
     const block_name name = name_at(block, g.records[i].at);
-    // Most names that share a run share its very bytes: all at once.
-    const unsigned char* a = g.own ? first.bytes : first.order;
-    const unsigned char* b = g.own ? name.bytes : name.order;
-    const std::size_t left = g.own ? name.length : name.order_length;
-    const std::size_t most = left > g.depth ? std::min(run, left - g.depth) : 0;
-    std::size_t same = std::memcmp(a + g.depth, b + g.depth, most) == 0 ? most : 0;
+    // Most names that share a run share its very bytes, or take them from
+    // one owner: those at once.
+    std::size_t same = 0;
+    if (g.own || name.head_length + first.head_length == 0) {
+      const unsigned char* a = g.own ? first.bytes : first.order;
+      const unsigned char* b = g.own ? name.bytes : name.order;
+      const std::size_t left = g.own ? name.length : name.order_length;
+      const std::size_t most = left > g.depth ? std::min(run, left - g.depth) : 0;
+      same = std::memcmp(a + g.depth, b + g.depth, most) == 0 ? most : 0;
+    } else if (first_bytes(name) == first_bytes(first)) {
+      const std::size_t alike = std::min(first_length(name), first_length(first));
+      same = alike > g.depth ? std::min(run, alike - g.depth) : 0;
+    }
     for (; same < run; same += 8) {
       const std::uint64_t differ =
           key_at(first, g.depth + same, g.own) ^ key_at(name, g.depth + same, g.own);
