@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -27,7 +28,11 @@ Entry* shuffled(DIR* dir, Entry* (*real)(DIR*)) {
     entries.clear();
     next = 0;
     errno = 0;
-    while (const Entry* entry = real(dir)) entries.push_back(*entry);
+    while (const Entry* entry = real(dir)) {
+      // A record is as long as its name needs, not always the whole struct.
+      entries.emplace_back();
+      std::memcpy(&entries.back(), entry, std::min<std::size_t>(entry->d_reclen, sizeof(Entry)));
+    }
     if (errno != 0) return nullptr;
     const char* seed = std::getenv("PICINDEX_READDIR_SEED");
     std::mt19937 chance(seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0);
