@@ -2,9 +2,8 @@
 //
 // The run's first search reads the working directory's names into a block
 // (folder_names.h); every search of the run, the first too, picks from that
-// one reading the names that match its pattern (folder_matches.h), sorts
-// them into the order of name_order.h (name_sort.h) and hands them out one
-// at a time. "." and ".." are never yielded.
+// one reading the names that match its pattern, sorts them into the order of
+// name_order.h (name_sort.h) and hands them out one at a time. "." and ".." are never yielded.
 // readdir's own order is effectively random; this one is fixed. The folder
 // is opened once a run, so no later opening can fail between two patterns.
 // A folder that cannot be read for want of permission, or that is gone, has
@@ -14,21 +13,23 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "platform/folder_matches.h"
 #include "platform/folder_names.h"
+#include "platform/name_pattern.h"
 #include "platform/name_sort.h"
 
 static_assert(sizeof(search_entry::name) >= 256 + names_slack,
               "an entry holds a short name copied in chunks");
 
 struct directory_search {
-  folder_matches matches;  // sorted
-  std::size_t next = 0;    // the match to hand out next
+  name_record* records = nullptr;  // the matches, from malloc; sorted
+  std::size_t count = 0;
+  std::size_t next = 0;  // the match to hand out next
 };
 
 namespace {
@@ -60,8 +61,32 @@ reading read_working_directory() {
   return run_reading;
 }
 
+// Puts a record of each name of the run's folder that matches `pattern`
+// (see name_matches) into `search`. False when there is no memory for them,
+// or there are more than the sort takes.
+bool find_matches(directory_search* search, const char* pattern) {
+  const folder_names& folder = *run_folder;
+  constexpr std::size_t most = std::min<std::size_t>(most_records, SIZE_MAX / sizeof(name_record));
+  if (folder.count > most) return false;
+  // Room for every name, though only the matches' is touched.
+  auto* records = static_cast<name_record*>(std::malloc(folder.count * sizeof(name_record)));
+  if (records == nullptr) return folder.count == 0;
+  search->records = records;
+  const name_tail tail = tail_of(pattern);
+  for (std::size_t at = 0; at < folder.size;) {
+    __builtin_prefetch(folder.block + at + 1024);  // the block is read in order
+    const block_name name = name_at(folder.block, at);
+    // Every name gets a record's place, and only a match keeps it: a branch
+    // on whether a name matches would be mispredicted for a good share.
+    records[search->count].at = at;
+    search->count += ends_with_tail(tail, name.bytes, name.length);
+    at = name.next;
+  }
+  return true;
+}
+
 void end(directory_search* search) {
-  std::free(search->matches.records);
+  std::free(search->records);
   delete search;
 }
 
@@ -75,7 +100,7 @@ search_handle end_early(directory_search* search, bool lost) {
 
 void hand_out(directory_search* search, search_entry* entry) {
   const unsigned char* block = run_folder->block;
-  const name_record* matches = search->matches.records;
+  const name_record* matches = search->records;
   const block_name name = name_at(block, matches[search->next].at);
   // In whole chunks: a copy of a length known only now costs more to set up
   // than the few bytes past the name (the block has room for them). A long
@@ -91,7 +116,7 @@ void hand_out(directory_search* search, search_entry* entry) {
   // matches on fetched into the cache while the caller writes the ones before.
   // A name may run on into the next cache line: that one is fetched too.
   constexpr std::size_t ahead = 16;
-  if (search->next + ahead < search->matches.count) {
+  if (search->next + ahead < search->count) {
     const unsigned char* later = block + matches[search->next + ahead].at;
     __builtin_prefetch(later);
     __builtin_prefetch(later + 63);
@@ -112,16 +137,16 @@ search_handle search_first(const char* pattern, search_entry* entry) {
     lost_matches = true;
     return no_search;
   }
-  if (!find_matches(*run_folder, pattern, &search->matches)) return end_early(search, true);
-  if (search->matches.count == 0) return end_early(search, false);
-  sort_names(search->matches.records, search->matches.count, run_folder->block);
+  if (!find_matches(search, pattern)) return end_early(search, true);
+  if (search->count == 0) return end_early(search, false);
+  sort_names(search->records, search->count, run_folder->block);
   hand_out(search, entry);
   return search;
 }
 
 bool search_next(search_handle search, search_entry* entry) {
   lost_matches = false;
-  if (search == no_search || search->next + 1 >= search->matches.count) return false;
+  if (search == no_search || search->next + 1 >= search->count) return false;
   ++search->next;
   hand_out(search, entry);
   return true;

@@ -37,20 +37,6 @@ std::size_t ascii_run(const unsigned char* bytes, std::size_t length) {
   return (eight & high) == 0 ? length : length - 8 + first_high(eight & high);
 }
 
-// Whether the `count` bytes at `order` are those at `name`, folded: eight
-// at a time, then one.
-bool folded_equal(const unsigned char* order, const unsigned char* name, std::size_t count) {
-  std::size_t k = 0;
-  for (std::uint64_t a, b; k + 8 <= count; k += 8) {
-    std::memcpy(&a, order + k, 8);
-    std::memcpy(&b, name + k, 8);
-    if (a != fold_eight(b)) return false;
-  }
-  for (; k < count; ++k)
-    if (order[k] != fold(name[k])) return false;
-  return true;
-}
-
 // The character of valid UTF-8 of two to four bytes that starts at name[i]:
 // its code point in `code`, and its size. 0 when no such character starts
 // there: a stray continuation byte, an overlong form, a surrogate, beyond
@@ -127,7 +113,7 @@ made_order put_order_bytes(const unsigned char* name, std::size_t length, unsign
   const std::size_t head = i == 0 ? 0 : memory->order_at[i];
   const bool owning = head < worth;
   if (owning) i = 0;
-  const std::size_t from = i;
+  bool own = true;  // so far, the order bytes made are the name's own bytes
   std::size_t made = 0;
   while (i < length) {
     if (owning) memory->order_at[i] = static_cast<std::uint16_t>(made);
@@ -145,6 +131,7 @@ made_order put_order_bytes(const unsigned char* name, std::size_t length, unsign
     if (lead >= 0xC2 && lead < 0xE0 && i + 1 < length && (name[i + 1] & 0xC0) == 0x80) {
       const unsigned order = two_byte_order.of_code[(lead & 0x1F) << 6 | (name[i + 1] & 0x3F)];
       if (order != 0) {
+        own = own && order == (lead << 8 | name[i + 1]);
         out[made++] = static_cast<unsigned char>(order >> 8);
         out[made++] = static_cast<unsigned char>(order & 0xFF);
         i += 2;
@@ -155,22 +142,24 @@ made_order put_order_bytes(const unsigned char* name, std::size_t length, unsign
     const std::size_t size = character_at(name, length, i, &code);
     if (size == 0) {  // no part of valid UTF-8
       made += put_unit(0xDC00 + name[i], out + made);
+      own = false;
       i += 1;
     } else if (code < 0x10000) {
       made += put_unit(upper_case(code), out + made);
+      own = own && upper_case(code) == code;
       i += size;
     } else {  // a surrogate pair
       made += put_unit(0xD800 | (code - 0x10000) >> 10, out + made);
       made += put_unit(0xDC00 | (code & 0x3FF), out + made);
+      own = false;
       i += size;
     }
   }
   if (owning) {
     memory->owner_made = true;
-    return {0, made == length && folded_equal(out, name, length) ? 0 : made, true};
+    return {0, own ? 0 : made, true};
   }
   // The owner's order bytes are its own bytes, folded, and so are these?
-  const bool own = owner.order == owner.bytes && made == length - from &&
-                   folded_equal(out, name + from, made);
+  own = own && owner.order == owner.bytes;
   return {own ? 0 : head, own ? 0 : made, false};
 }

@@ -31,31 +31,16 @@ bool name_matches(const char* pattern, const unsigned char* name, std::size_t le
 }
 
 name_tail tail_of(const char* pattern) {
-  name_tail tail;
-  if (pattern[0] != '*' || std::strchr(pattern + 1, '*') != nullptr) return tail;
-  const std::size_t length = std::strlen(pattern + 1);
-  if (length > sizeof tail.folded) return tail;
-  for (std::size_t i = 0; i < length; ++i)
-    tail.folded[i] = fold(static_cast<unsigned char>(pattern[1 + i]));
-  tail.length = length;
-  tail.valid = true;
-  if (length <= 8) {
-    for (std::size_t i = 0; i < length; ++i) {
-      const unsigned char c = tail.folded[i];
-      const bool letter = c >= 'A' && c <= 'Z';
-      const int shift = static_cast<int>(8 * (8 - length + i));  // little-endian
-      tail.mask |= std::uint64_t{letter ? 0xDFu : 0xFFu} << shift;
-      tail.last8 |= std::uint64_t{c} << shift;
-    }
+  name_tail tail{pattern};
+  const std::size_t length = pattern[0] == '*' ? std::strlen(pattern + 1) : 9;
+  if (length > 8 || std::strchr(pattern + 1, '*') != nullptr) return tail;
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = fold(static_cast<unsigned char>(pattern[1 + i]));
+    const bool letter = c >= 'A' && c <= 'Z';
+    const int shift = static_cast<int>(8 * (8 - length + i));  // little-endian
+    tail.mask |= std::uint64_t{letter ? 0xDFu : 0xFFu} << shift;
+    tail.last8 |= std::uint64_t{c} << shift;
   }
+  tail.valid = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
   return tail;
-}
-
-bool ends_with_tail_bytewise(const name_tail& tail, const unsigned char* name,
-                             std::size_t length) {
-  if (length < tail.length) return false;
-  const unsigned char* end = name + length - tail.length;
-  for (std::size_t i = 0; i < tail.length; ++i)
-    if (fold(end[i]) != tail.folded[i]) return false;
-  return true;
 }

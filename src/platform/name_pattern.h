@@ -12,23 +12,18 @@ bool name_matches(const char* pattern, const char* name);
 /// The same for a name of `length` bytes, not NUL-terminated.
 bool name_matches(const char* pattern, const unsigned char* name, std::size_t length);
 
-/// A pattern that is "*" and a tail without '*' ("*.jpg"): a name matches it
-/// when it ends with the tail, so it is matched without going back and forth.
+/// A pattern that is "*" and a tail of at most eight bytes without '*'
+/// ("*.jpg"): a name of eight bytes or more matches it when its last eight,
+/// masked, are `last8` (a letter's mask drops its case bit), one test.
 struct name_tail {
-  unsigned char folded[255];  // the tail, folded
-  std::size_t length = 0;
-  bool valid = false;         // false: the pattern has another form
-  // A tail of at most 8 bytes as the last 8 bytes of a name read at once:
-  // those bytes, masked, equal `last8` (a letter's mask drops its case bit).
+  const char* pattern;
+  bool valid = false;  // the pattern has that form (on a little-endian system)
   std::uint64_t mask = 0;
   std::uint64_t last8 = 0;
 };
 
-/// The tail of `pattern`, valid when the pattern has that form.
+/// The tail of `pattern`, which stays as it is while the tail is used.
 name_tail tail_of(const char* pattern);
-
-/// Whether the name of `length` bytes ends with `tail`, letters in either case.
-inline bool ends_with_tail(const name_tail& tail, const unsigned char* name, std::size_t length);
 
 /// The byte `c` with an ASCII lower-case letter made upper case: the folding
 /// by which names match and are ordered.
@@ -47,18 +42,12 @@ inline std::uint64_t fold_eight(std::uint64_t bytes) {
   return bytes - (lower >> 2);
 }
 
-/// ends_with_tail the slow way, a byte at a time.
-bool ends_with_tail_bytewise(const name_tail& tail, const unsigned char* name, std::size_t length);
-
+/// Whether the name of `length` bytes matches the pattern of `tail`.
 inline bool ends_with_tail(const name_tail& tail, const unsigned char* name, std::size_t length) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (tail.length <= 8 && length >= 8) {
-    std::uint64_t last8;
-    __builtin_memcpy(&last8, name + length - 8, 8);
-    return (last8 & tail.mask) == tail.last8;
-  }
-#endif
-  return ends_with_tail_bytewise(tail, name, length);
+  if (!tail.valid || length < 8) return name_matches(tail.pattern, name, length);
+  std::uint64_t last8;
+  __builtin_memcpy(&last8, name + length - 8, 8);
+  return (last8 & tail.mask) == tail.last8;
 }
 
 #endif  // PICINDEX_PLATFORM_NAME_PATTERN_H_
