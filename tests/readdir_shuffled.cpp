@@ -23,7 +23,7 @@ Entry* shuffled(DIR* dir, Entry* (*real)(DIR*)) {
   static DIR* reading = nullptr;
   static std::vector<Entry> entries;  // whole: no name here is longer than d_name
   static std::size_t next = 0;
-  if (dir != reading) {
+  if (dir != reading || next == entries.size()) {  // a new reading
     reading = dir;
     entries.clear();
     next = 0;

@@ -44,9 +44,8 @@ void search_close(search_handle search);
 /// matches out: any failure to open or read the folder (an I/O error, no
 /// memory or file descriptor, a name longer than longest_name) but these
 /// two, which are not failures: the folder cannot be opened for want of
-/// permission, or is gone. (A reading that fails once begun is a failure,
-/// whatever its error: its matches would be some of the folder's.) False
-/// when the matches ended or none matched.
+/// permission, or is gone (a reading that fails once begun is a failure,
+/// whatever its error). False when the matches ended or none matched.
 bool search_failed();
 
 /// Forgets what the searches so far have learnt of the working directory,

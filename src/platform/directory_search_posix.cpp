@@ -6,9 +6,9 @@
 // name_order.h (name_sort.h) and hands them out one at a time. "." and ".." are never yielded.
 // readdir's own order is effectively random; this one is fixed. The folder
 // is opened once a run, so no later opening can fail between two patterns.
-// A folder that cannot be read for want of permission, or that is gone, has
-// no pictures; any other failure to open or read it fails the search: its
-// page would miss pictures.
+// A folder that cannot be opened for want of permission, or that is gone,
+// has no pictures; any other failure to open it, and any failure to read
+// it, fails the search: its page would miss pictures.
 #include "platform/directory_search.h"
 
 #include <dirent.h>
@@ -63,7 +63,7 @@ reading read_working_directory() {
 
 // Puts a record of each name of the run's folder that matches `pattern`
 // (see name_matches) into `search`. False when there is no memory for them,
-// or there are more than the sort takes.
+// or the folder holds more names than records may be made for.
 bool find_matches(directory_search* search, const char* pattern) {
   const folder_names& folder = *run_folder;
   constexpr std::size_t most = std::min<std::size_t>(most_records, SIZE_MAX / sizeof(name_record));

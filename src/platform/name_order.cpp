@@ -92,23 +92,31 @@ struct two_byte_orders {
 };
 const two_byte_orders two_byte_order;
 
+
+// Where the characters that the name of `length` bytes shares with
+// `owner` end: those that end three bytes or more before the first byte
+// that differs are the same characters in both, decided by the same bytes,
+// with the same order bytes. Backed up to the start of a character, or of
+// a run of ASCII, where the owner's order_at was written.
+std::size_t shared_characters(const unsigned char* name, std::size_t length,
+                              const block_name& owner) {
+  std::size_t same = 0;
+  const std::size_t most = std::min(length, owner.length);
+  while (same + 8 <= most && std::memcmp(name + same, owner.bytes + same, 8) == 0) same += 8;
+  while (same < most && name[same] == owner.bytes[same]) ++same;
+  std::size_t i = same < 3 ? 0 : same - 3;
+  while (i > 0 && ((name[i] & 0xC0) == 0x80 || (name[i] < 0x80 && name[i - 1] < 0x80))) --i;
+  return i;
+}
+
 }  // namespace
 
 made_order put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
                            const block_name& owner, order_memory* memory) {
   if (ascii_run(name, length) == length) return {0, 0, false};
-  // The characters that end three bytes or more before the first byte that
-  // differs from the owner are the same characters in both, decided by the
-  // same bytes, with the same order bytes.
-  std::size_t same = 0;
-  const std::size_t most = memory->owner_made ? std::min(length, owner.length) : 0;
-  while (same + 8 <= most && std::memcmp(name + same, owner.bytes + same, 8) == 0) same += 8;
-  while (same < most && name[same] == owner.bytes[same]) ++same;
-  std::size_t i = same < 3 ? 0 : same - 3;
-  // Back to the start of its character, or of its run of ASCII.
-  while (i > 0 && ((name[i] & 0xC0) == 0x80 || (name[i] < 0x80 && name[i - 1] < 0x80))) --i;
-  // Fewer than this are not worth a name's taking: it makes all its own,
-  // and becomes the owner.
+  std::size_t i = memory->owner_made ? shared_characters(name, length, owner) : 0;
+  // Fewer order bytes than this are not worth a name's taking: it makes all
+  // its own, and becomes the owner.
   constexpr std::size_t worth = 16;
   const std::size_t head = i == 0 ? 0 : memory->order_at[i];
   const bool owning = head < worth;

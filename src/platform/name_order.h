@@ -25,7 +25,8 @@
 struct order_memory {
   bool owner_made = false;  // there is such a name
   std::size_t owner = 0;    // where its header lies in the block
-  // Where the order bytes of its character at each of its bytes start.
+  // Where the order bytes of its character at each of its bytes start, for
+  // each character beyond ASCII and each run of ASCII (the rest is stale).
   std::uint16_t order_at[longest_block_name];
 };
 

@@ -105,9 +105,12 @@ TEST(NameOrder, OrderBytesAfterNamesThatBeginTheSame) {
 // owner in case only; and other names between them.
 TEST(NameOrder, OrderBytesOfSeriesThatTakeTheirTitlesFromAnOwner) {
   const char* const titles[] = {
-      "Summer holiday in Lisbon", "\u041b\u0435\u0442\u043d\u0438\u0439 \u041e\u0442\u043f\u0443\u0441\u043a",
-      "\u4e8c\u96f6\u4e8c\u516d\u5e74\u590f\u5929", "\u00c9t\u00e9 \u00e0 \u00c9vian-les-Bains",
-      "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9", "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
+      "Summer holiday in Lisbon",
+      "\u041b\u0435\u0442\u043d\u0438\u0439 \u041e\u0442\u043f\u0443\u0441\u043a",
+      "\u4e8c\u96f6\u4e8c\u516d\u5e74\u590f\u5929",
+      "\u00c9t\u00e9 \u00e0 \u00c9vian-les-Bains",
+      "\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9\xe9",
+      "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
       "\u0250\u2c65\u0250\u2c65\u0250\u2c65\u0250\u2c65"};
   const char* const tails[] = {" 1.jpg", " \u00e9.jpg", "\u0436 2.jpg", "\xff", "\U0001F600", "",
                                "\x80", "\xa9 3", " \u4e2d"};

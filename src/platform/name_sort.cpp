@@ -103,8 +103,8 @@ std::size_t shared_run(const group& g, const unsigned char* block) {
   for (std::size_t i = 1; i < g.count && run > 0; ++i) {
     fetch_ahead(g, i, block);
     const block_name name = name_at(block, g.records[i].at);
-    // Most names that share a run share its very bytes, or take them from
-    // one owner: those at once.
+    // Most names that share a run share its very bytes where they hold them,
+    // or take them from one owner (the same place): those at once.
     std::size_t same = 0;
     if (g.own || name.head_length + first.head_length == 0) {
       const unsigned char* a = g.own ? first.bytes : first.order;
