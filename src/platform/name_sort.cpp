@@ -205,7 +205,7 @@ void radix_step(group* g, const unsigned char* block) {
     low = std::min(low, byte);
     high = std::max(high, byte);
   }
-  std::uint32_t begin[256];
+  std::uint32_t begin[256] = {};
   std::uint32_t next[256];
   std::uint32_t at = 0;
   unsigned largest = low;
