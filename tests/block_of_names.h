@@ -26,7 +26,7 @@ inline std::vector<unsigned char> block_of(const std::vector<std::string>& names
         memory->owner_made ? name_at(block.data(), memory->owner) : block_name{};
     const made_order order =
         put_order_bytes(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                        block.data() + begin + most_header + name.size(), owner, memory.get());
+                        block.data() + held_order_at(begin, name.size()), owner, memory.get());
     const std::size_t owner_order = order.head != 0 ? owner.order - block.data() : 0;
     if (order.owner) memory->owner = begin;
     block.resize(put_name(block.data(), begin, name.data(), name.size(), order.made, order.head,

@@ -36,7 +36,7 @@ bool add(folder_names* names, order_memory* memory, const char* name, std::size_
       memory->owner_made ? name_at(names->block, memory->owner) : block_name{};
   const made_order order =
       put_order_bytes(reinterpret_cast<const unsigned char*>(name), length,
-                      names->block + names->size + most_header + length, owner, memory);
+                      names->block + held_order_at(names->size, length), owner, memory);
   const std::size_t owner_order = order.head != 0 ? owner.order - names->block : 0;
   if (order.owner) memory->owner = names->size;
   names->size =

@@ -9,8 +9,9 @@
 // one byte, its length (1 to 255). Any other has a zero byte, then three
 // numbers of two bytes each, low byte first: its length, how many order
 // bytes it holds (0 when they are its own bytes), and how many it takes
-// from its owner; when it takes some, six more bytes say how far back its
-// owner's order bytes start. No name is empty, so the zero is never a length.
+// from its owner; when it takes some, six bytes after its order bytes say
+// how far back its owner's start. No name is empty, so the zero is never a
+// length.
 #ifndef PICINDEX_PLATFORM_NAME_BLOCK_H_
 #define PICINDEX_PLATFORM_NAME_BLOCK_H_
 
@@ -66,33 +67,30 @@ inline block_name name_at(const unsigned char* block, std::size_t at) {
   const std::size_t length = number(1);
   const std::size_t made = number(3);
   const std::size_t head_length = number(5);
-  std::size_t size = 7;
-  const unsigned char* head = nullptr;
-  if (head_length != 0) {
-    std::uint64_t back = 0;
-    std::memcpy(&back, header + 7, 6);
+  const unsigned char* bytes = header + 7;
+  if (made == 0) return {bytes, length, nullptr, 0, bytes, length, at + 7 + length};
+  const unsigned char* order = bytes + length;
+  if (head_length == 0) return {bytes, length, nullptr, 0, order, made, at + 7 + length + made};
+  std::uint64_t back = 0;
+  std::memcpy(&back, order + made, 6);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    back = __builtin_bswap64(back);
+  back = __builtin_bswap64(back);
 #endif
-    head = header - back;
-    size = 13;
-  }
-  const unsigned char* bytes = header + size;
-  if (made == 0) return {bytes, length, nullptr, 0, bytes, length, at + size + length};
-  return {bytes, length, head, head_length, bytes + length, made, at + size + length + made};
+  return {bytes, length, header - back, head_length, order, made, at + 13 + length + made};
 }
 
-/// The most bytes that the header of a name takes.
-constexpr std::size_t most_header = 13;
-
 /// The most bytes that the name of `length` bytes takes in a block.
-inline std::size_t most_block_bytes(std::size_t length) { return most_header + 4 * length; }
+inline std::size_t most_block_bytes(std::size_t length) { return 13 + 4 * length; }
+
+/// Where the order bytes that the name of `length` bytes whose header
+/// starts at offset `at` holds go.
+inline std::size_t held_order_at(std::size_t at, std::size_t length) { return at + 7 + length; }
 
 /// Puts the name of `length` bytes (1 to longest_block_name) at offset `at`
 /// of `block`, where its `made` order bytes are already written, from
-/// at + most_header + length on (0 when they are its own bytes), after the
-/// first `head` of those of its owner, which start at offset `owner_order`.
-/// Returns where the next name goes.
+/// held_order_at on (0 when they are its own bytes), after the first `head`
+/// of those of its owner, which start at offset `owner_order`. Returns where
+/// the next name goes.
 inline std::size_t put_name(unsigned char* block, std::size_t at, const char* name,
                             std::size_t length, std::size_t made, std::size_t head,
                             std::size_t owner_order) {
@@ -108,13 +106,13 @@ inline std::size_t put_name(unsigned char* block, std::size_t at, const char* na
     header[size++] = static_cast<unsigned char>(number & 0xFF);
     header[size++] = static_cast<unsigned char>(number >> 8);
   }
+  std::memcpy(header + 7, name, length);
+  std::size_t next = held_order_at(at, length) + made;
   if (head != 0) {
     const std::uint64_t back = at - owner_order;
-    for (int i = 0; i < 6; ++i) header[size++] = static_cast<unsigned char>(back >> 8 * i);
+    for (int i = 0; i < 6; ++i) block[next++] = static_cast<unsigned char>(back >> 8 * i);
   }
-  std::memmove(header + size + length, header + most_header + length, made);
-  std::memcpy(header + size, name, length);
-  return at + size + length + made;
+  return next;
 }
 
 #endif  // PICINDEX_PLATFORM_NAME_BLOCK_H_
