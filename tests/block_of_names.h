@@ -22,15 +22,7 @@ inline std::vector<unsigned char> block_of(const std::vector<std::string>& names
     const std::size_t begin = block.size();
     if (at != nullptr) at->push_back(static_cast<std::uint32_t>(begin));
     block.resize(begin + most_block_bytes(name.size()) + names_slack);
-    const block_name owner =
-        memory->owner_made ? name_at(block.data(), memory->owner) : block_name{};
-    const made_order order =
-        put_order_bytes(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                        block.data() + held_order_at(begin, name.size()), owner, memory.get());
-    const std::size_t owner_order = order.head != 0 ? owner.order - block.data() : 0;
-    if (order.owner) memory->owner = begin;
-    block.resize(put_name(block.data(), begin, name.data(), name.size(), order.made, order.head,
-                          owner_order));
+    block.resize(put_name_with_order(block.data(), begin, name.data(), name.size(), memory.get()));
   }
   block.resize(block.size() + names_slack);
   return block;

@@ -23,7 +23,6 @@ bool is_dot_or_dot_dot(const char* name) {
 // would outgrow the address space; the block is then as it was.
 bool add(folder_names* names, order_memory* memory, const char* name, std::size_t length) {
   const std::size_t most = names->size + most_block_bytes(length) + names_slack;
-  if (most < names->size) return false;
   if (names->block == nullptr || most > names->capacity) {
     const std::size_t grown = grown_capacity(names->capacity, first_block, most);
     if (grown == 0) return false;
@@ -32,15 +31,7 @@ bool add(folder_names* names, order_memory* memory, const char* name, std::size_
     names->block = static_cast<unsigned char*>(moved);
     names->capacity = grown;
   }
-  const block_name owner =
-      memory->owner_made ? name_at(names->block, memory->owner) : block_name{};
-  const made_order order =
-      put_order_bytes(reinterpret_cast<const unsigned char*>(name), length,
-                      names->block + held_order_at(names->size, length), owner, memory);
-  const std::size_t owner_order = order.head != 0 ? owner.order - names->block : 0;
-  if (order.owner) memory->owner = names->size;
-  names->size =
-      put_name(names->block, names->size, name, length, order.made, order.head, owner_order);
+  names->size = put_name_with_order(names->block, names->size, name, length, memory);
   ++names->count;
   return true;
 }

@@ -109,8 +109,18 @@ std::size_t shared_characters(const unsigned char* name, std::size_t length,
   return i;
 }
 
-}  // namespace
+// The order bytes of a name, as put_order_bytes made them.
+struct made_order {
+  std::size_t head;  // the first order bytes of the owner's that it takes
+  std::size_t made;  // order bytes made after those; 0 when they are its own
+  bool owner;        // it made all its order bytes: the owner from now on
+};
 
+// Makes the order bytes of the name of `length` bytes into `out` (room for
+// 3 * `length`): all, or those after the characters it shares with `owner`,
+// the owner that `memory` tells of, whose it then takes. None (`out` then
+// unsaid) when they are its own bytes, ASCII letters upper-cased: every
+// ASCII name, and names in scripts without case or in capitals.
 made_order put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
                            const block_name& owner, order_memory* memory) {
   if (ascii_run(name, length) == length) return {0, 0, false};
@@ -170,4 +180,17 @@ made_order put_order_bytes(const unsigned char* name, std::size_t length, unsign
   // The owner's order bytes are its own bytes, folded, and so are these?
   own = own && owner.order == owner.bytes;
   return {own ? 0 : head, own ? 0 : made, false};
+}
+
+}  // namespace
+
+std::size_t put_name_with_order(unsigned char* block, std::size_t at, const char* name,
+                                std::size_t length, order_memory* memory) {
+  const block_name owner = memory->owner_made ? name_at(block, memory->owner) : block_name{};
+  const made_order order =
+      put_order_bytes(reinterpret_cast<const unsigned char*>(name), length,
+                      block + held_order_at(at, length), owner, memory);
+  const std::size_t owner_order = order.head != 0 ? owner.order - block : 0;
+  if (order.owner) memory->owner = at;
+  return put_name(block, at, name, length, order.made, order.head, owner_order);
 }

@@ -30,22 +30,11 @@ struct order_memory {
   std::uint16_t order_at[longest_block_name];
 };
 
-/// The order bytes of a name, as put_order_bytes made them.
-struct made_order {
-  std::size_t head;  // the first order bytes of the owner's that it takes
-  std::size_t made;  // order bytes made after those; 0 when they are its own
-  bool owner;        // it made all its order bytes: the owner from now on
-};
-
-/// Makes the order bytes of the name of `length` bytes (1 to
-/// longest_block_name) into `out`, which has room for 3 * `length`: all of
-/// them, or those after the characters it shares with `owner`, the owner
-/// that `memory` tells of (a series of photos shares its title), which it
-/// then takes from the owner's. None when they are the name's own bytes,
-/// ASCII letters upper-cased (every ASCII name, and names whose other
-/// characters are their own upper case: in scripts without case, or in
-/// capitals); what it wrote to `out` is then unsaid.
-made_order put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
-                           const block_name& owner, order_memory* memory);
+/// Puts the name of `length` bytes (1 to longest_block_name) at offset `at`
+/// of `block`, which has room for most_block_bytes(length) there, with its
+/// order bytes, made after the names before it that `memory` tells of.
+/// Returns where the next name goes.
+std::size_t put_name_with_order(unsigned char* block, std::size_t at, const char* name,
+                                std::size_t length, order_memory* memory);
 
 #endif  // PICINDEX_PLATFORM_NAME_ORDER_H_
