@@ -28,18 +28,17 @@ constexpr std::size_t longest_block_name = 16383;
 /// read in whole chunks of that many bytes.
 constexpr std::size_t names_slack = 16;
 
-/// The capacity that a growing array of `capacity` elements of `unit` bytes
-/// takes to hold `needed` of them: `first` for an array smaller than that,
-/// else doubled as often as it takes. 0 when that many bytes cannot be
-/// counted (only a 32-bit system comes near it).
-inline std::size_t grown_capacity(std::size_t capacity, std::size_t first, std::size_t needed,
-                                  std::size_t unit = 1) {
+/// The capacity that a growing block of `capacity` bytes takes to hold
+/// `needed`: `first` for a block smaller than that, else doubled as often
+/// as it takes. 0 when that many bytes cannot be counted (only a 32-bit
+/// system comes near it).
+inline std::size_t grown_capacity(std::size_t capacity, std::size_t first, std::size_t needed) {
   std::size_t grown = capacity < first ? first : capacity;
   while (grown < needed) {
     if (grown > SIZE_MAX / 2) return 0;
     grown *= 2;
   }
-  return grown <= SIZE_MAX / unit ? grown : 0;
+  return grown;
 }
 
 /// One name of a block: its bytes, and where the next name starts. Its

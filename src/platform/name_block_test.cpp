@@ -39,33 +39,28 @@ TEST(NameBlock, NamesOfAnyLengthKeepTheirBytesAndOrderBytes) {
   EXPECT_EQ(made, 21u);
 }
 
-// A growing block or array doubles to what it needs, and says so when the
-// bytes it would take cannot be counted, rather than wrap around to a small
-// size (a folder of names beyond a 32-bit address space).
+// A growing block doubles to what it needs, and says so when the bytes it
+// would take cannot be counted, rather than wrap around to a small size (a
+// folder of names beyond a 32-bit address space).
 TEST(NameBlock, GrowingNeverOverflows) {
   constexpr std::size_t most = SIZE_MAX;
   const struct {
-    std::size_t capacity, first, needed, unit, grown;
+    std::size_t capacity, first, needed, grown;
   } cases[] = {
-      {0, 65536, 1, 1, 65536},
-      {0, 65536, 65537, 1, 131072},
-      {65536, 65536, 65537, 1, 131072},
-      {65536, 65536, 1 << 20, 1, 1 << 20},
-      {1024, 1024, 1025, 24, 2048},
-      {most / 2 + 1, 1, most / 2 + 2, 1, 0},  // doubling would wrap
-      {most / 4 + 1, 1, most / 4 + 2, 1, 2 * (most / 4 + 1)},  // the last doubling that fits
-      {most / 16, 1024, most / 16 + 1, 16, 0},  // 16 bytes apiece: more than SIZE_MAX
-      {most / 16, 1024, most / 16 + 1, 8, most / 16 * 2},
-      {0, 1024, most, 1, 0},
+      {0, 65536, 1, 65536},
+      {0, 65536, 65537, 131072},
+      {65536, 65536, 65537, 131072},
+      {65536, 65536, 1 << 20, 1 << 20},
+      {most / 2 + 1, 1, most / 2 + 2, 0},                   // doubling would wrap
+      {most / 4 + 1, 1, most / 4 + 2, 2 * (most / 4 + 1)},  // the last doubling that fits
+      {0, 1024, most, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.capacity) + " to hold " + std::to_string(c.needed) + " of " +
-                 std::to_string(c.unit));
-    const std::size_t grown = grown_capacity(c.capacity, c.first, c.needed, c.unit);
+    SCOPED_TRACE(std::to_string(c.capacity) + " to hold " + std::to_string(c.needed));
+    const std::size_t grown = grown_capacity(c.capacity, c.first, c.needed);
     EXPECT_EQ(grown, c.grown);
     if (grown != 0) {
       EXPECT_GE(grown, c.needed);
-      EXPECT_LE(grown, SIZE_MAX / c.unit);
     }
   }
 }
