@@ -10,8 +10,10 @@
 // numbers of two bytes each, low byte first: its length, how many order
 // bytes it holds (0 when they are its own bytes), and how many it takes
 // from its owner; when it takes some, six bytes after its order bytes say
-// how far back its owner's start. No name is empty, so the zero is never a
-// length.
+// how far back its owner's start. A name that takes some and whose rest is
+// its own bytes (a series' " 000123.jpg") holds none: its second number is
+// then own_rest + where in its bytes that rest begins. No name is empty,
+// so the zero is never a length.
 #ifndef PICINDEX_PLATFORM_NAME_BLOCK_H_
 #define PICINDEX_PLATFORM_NAME_BLOCK_H_
 
@@ -23,6 +25,11 @@
 /// The longest name a block holds: its order bytes, three a byte at most,
 /// fit a header's two bytes.
 constexpr std::size_t longest_block_name = 16383;
+
+/// A header's second number own_rest + r: the order bytes after the owner's
+/// are the name's own bytes from r on. No count of order bytes comes near.
+constexpr std::size_t own_rest = 0xC000;
+static_assert(3 * longest_block_name < own_rest && longest_block_name < 0x10000 - own_rest);
 
 /// Bytes past the last name that a block always has, so that a name may be
 /// read in whole chunks of that many bytes.
@@ -68,14 +75,17 @@ inline block_name name_at(const unsigned char* block, std::size_t at) {
   const std::size_t head_length = number(5);
   const unsigned char* bytes = header + 7;
   if (made == 0) return {bytes, length, nullptr, 0, bytes, length, at + 7 + length};
-  const unsigned char* order = bytes + length;
-  if (head_length == 0) return {bytes, length, nullptr, 0, order, made, at + 7 + length + made};
+  const std::size_t held = made < own_rest ? made : 0;  // order bytes after its bytes
+  const unsigned char* order = held != 0 ? bytes + length : bytes + (made - own_rest);
+  const std::size_t order_length = held != 0 ? held : bytes + length - order;
+  const std::size_t end = at + 7 + length + held;
+  if (head_length == 0) return {bytes, length, nullptr, 0, order, order_length, end};
   std::uint64_t back = 0;
-  std::memcpy(&back, order + made, 6);
+  std::memcpy(&back, bytes + length + held, 6);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   back = __builtin_bswap64(back);
 #endif
-  return {bytes, length, header - back, head_length, order, made, at + 13 + length + made};
+  return {bytes, length, header - back, head_length, order, order_length, end + 6};
 }
 
 /// The most bytes that the name of `length` bytes takes in a block.
@@ -88,8 +98,9 @@ inline std::size_t held_order_at(std::size_t at, std::size_t length) { return at
 /// Puts the name of `length` bytes (1 to longest_block_name) at offset `at`
 /// of `block`, where its `made` order bytes are already written, from
 /// held_order_at on (0 when they are its own bytes), after the first `head`
-/// of those of its owner, which start at offset `owner_order`. Returns where
-/// the next name goes.
+/// of those of its owner, which start at offset `owner_order`; a `made` of
+/// own_rest + r says that those after the head are its own bytes from r on.
+/// Returns where the next name goes.
 inline std::size_t put_name(unsigned char* block, std::size_t at, const char* name,
                             std::size_t length, std::size_t made, std::size_t head,
                             std::size_t owner_order) {
@@ -106,7 +117,7 @@ inline std::size_t put_name(unsigned char* block, std::size_t at, const char* na
     header[size++] = static_cast<unsigned char>(number >> 8);
   }
   std::memcpy(header + 7, name, length);
-  std::size_t next = held_order_at(at, length) + made;
+  std::size_t next = held_order_at(at, length) + (made < own_rest ? made : 0);
   if (head != 0) {
     const std::uint64_t back = at - owner_order;
     for (int i = 0; i < 6; ++i) block[next++] = static_cast<unsigned char>(back >> 8 * i);

@@ -94,17 +94,18 @@ const two_byte_orders two_byte_order;
 
 
 // Where the characters that the name of `length` bytes shares with
-// `owner` end: those that end three bytes or more before the first byte
-// that differs are the same characters in both, decided by the same bytes,
-// with the same order bytes. Backed up to the start of a character, or of
-// a run of ASCII, where the owner's order_at was written.
+// `owner` end: at the last byte they share, backed up to the start of its
+// character, or of its run of ASCII, where the owner's order_at was
+// written. The characters before are whole before the first byte that
+// differs, so both decode them alike; one that byte might go on (a first
+// byte and the bytes that go on from it) is left to the rest.
 std::size_t shared_characters(const unsigned char* name, std::size_t length,
                               const block_name& owner) {
   std::size_t same = 0;
   const std::size_t most = std::min(length, owner.length);
   while (same + 8 <= most && std::memcmp(name + same, owner.bytes + same, 8) == 0) same += 8;
   while (same < most && name[same] == owner.bytes[same]) ++same;
-  std::size_t i = same < 3 ? 0 : same - 3;
+  std::size_t i = same == 0 ? 0 : same - 1;
   while (i > 0 && ((name[i] & 0xC0) == 0x80 || (name[i] < 0x80 && name[i - 1] < 0x80))) --i;
   return i;
 }
@@ -112,7 +113,7 @@ std::size_t shared_characters(const unsigned char* name, std::size_t length,
 // The order bytes of a name, as put_order_bytes made them.
 struct made_order {
   std::size_t head;  // the first order bytes of the owner's that it takes
-  std::size_t made;  // order bytes made after those; 0 when they are its own
+  std::size_t made;  // made after those; 0: its own; own_rest + r: its own from r on
   bool owner;        // it made all its order bytes: the owner from now on
 };
 
@@ -131,6 +132,7 @@ made_order put_order_bytes(const unsigned char* name, std::size_t length, unsign
   const std::size_t head = i == 0 ? 0 : memory->order_at[i];
   const bool owning = head < worth;
   if (owning) i = 0;
+  const std::size_t rest = i;
   bool own = true;  // so far, the order bytes made are the name's own bytes
   std::size_t made = 0;
   while (i < length) {
@@ -177,9 +179,10 @@ made_order put_order_bytes(const unsigned char* name, std::size_t length, unsign
     memory->owner_made = true;
     return {0, own ? 0 : made, true};
   }
-  // The owner's order bytes are its own bytes, folded, and so are these?
-  own = own && owner.order == owner.bytes;
-  return {own ? 0 : head, own ? 0 : made, false};
+  // The owner's order bytes are its own bytes, folded, and so are these:
+  // the name holds none. Only these: it holds none after the head.
+  if (own && owner.order == owner.bytes) return {0, 0, false};
+  return {head, own ? own_rest + rest : made, false};
 }
 
 }  // namespace

@@ -125,19 +125,24 @@ TEST(NameOrder, OrderBytesOfSeriesThatTakeTheirTitlesFromAnOwner) {
       names.push_back(name + tails[chance() % std::size(tails)] + std::to_string(round));
     }
   }
-  // In a series of its own, every name after the first holds only what
-  // comes after the title, when it holds order bytes at all.
+  // In a series of its own, every name after the first takes the title
+  // from the first, and holds order bytes only for what comes after it;
+  // none when that is its own bytes (ASCII, or a script without case).
+  // (Where a name parts from the first right after the title, its rest
+  // begins with the title's last letter, in lower case.)
+  const bool own_tail[] = {true, false, false, false, false, false, false, false, true};
+  static_assert(std::size(own_tail) == std::size(tails));
   std::vector<std::string> series;
   for (int i = 0; i < 300; ++i)
     series.push_back(titles[1] + std::string(tails[i % std::size(tails)]) + std::to_string(i));
-  const std::vector<unsigned char> block = block_of(series);
-  std::size_t holding = 0, taking = 0;
-  for (std::size_t at = 0; at < block.size() - names_slack; at = name_at(block.data(), at).next) {
-    const block_name name = name_at(block.data(), at);
-    holding += name.order != name.bytes;
-    taking += name.head_length != 0;
+  std::vector<std::uint32_t> at;
+  const std::vector<unsigned char> block = block_of(series, &at);
+  for (std::size_t i = 1; i < series.size(); ++i) {
+    const block_name name = name_at(block.data(), at[i]);
+    const bool held_apart = name.order >= name.bytes + name.length;
+    EXPECT_NE(name.head_length, 0u) << i;
+    EXPECT_EQ(held_apart, !own_tail[i % std::size(tails)]) << i;
   }
-  EXPECT_EQ(taking, holding - 1);
   expect_order_bytes(names);
 }
 
