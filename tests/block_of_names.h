@@ -54,7 +54,8 @@ struct order_in_block {
 inline order_in_block order_bytes_in(const block_name& name) {
   const std::string head(reinterpret_cast<const char*>(name.head), name.head_length);
   const std::string held(reinterpret_cast<const char*>(name.order), name.order_length);
-  return {folded(head + held), name.order != name.bytes};
+  const bool apart = name.order < name.bytes || name.order >= name.bytes + name.length;
+  return {folded(head + held), apart};
 }
 
 #endif  // PICINDEX_TESTS_BLOCK_OF_NAMES_H_

@@ -27,7 +27,7 @@
 constexpr std::size_t longest_block_name = 16383;
 
 /// A header's second number own_rest + r: the order bytes after the owner's
-/// are the name's own bytes from r on. No count of order bytes comes near.
+/// are the name's own bytes from r on. Counts of order bytes stay below it.
 constexpr std::size_t own_rest = 0xC000;
 static_assert(3 * longest_block_name < own_rest && longest_block_name < 0x10000 - own_rest);
 
@@ -50,8 +50,9 @@ inline std::size_t grown_capacity(std::size_t capacity, std::size_t first, std::
 
 /// One name of a block: its bytes, and where the next name starts. Its
 /// order bytes are the first `head_length` of those at `head` (its owner's),
-/// then the `order_length` at `order`. A name whose order bytes are its own
-/// bytes, ASCII letters upper-cased, has `order` at its `bytes`.
+/// then the `order_length` at `order`. Where those are its own bytes, ASCII
+/// letters upper-cased, `order` lies in its `bytes` (at their start for a
+/// name that takes none), and the ASCII letters there are to be folded.
 struct block_name {
   const unsigned char* bytes;
   std::size_t length;

@@ -14,7 +14,8 @@ namespace {
 
 // A block keeps a name of any length a file system may hand over (FUSE
 // passes up to 1024 bytes) and far beyond, across the one-byte and the
-// five-byte headers, each name with its order bytes: its own, or made.
+// longer headers, each name with its order bytes: its own, made, or taken
+// from an owner with a rest of its own as far on as a name goes.
 TEST(NameBlock, NamesOfAnyLengthKeepTheirBytesAndOrderBytes) {
   std::vector<std::string> names;
   for (std::size_t length : {1u, 2u, 254u, 255u, 256u, 257u, 765u, 1024u, 4000u, 16383u}) {
@@ -26,6 +27,15 @@ TEST(NameBlock, NamesOfAnyLengthKeepTheirBytesAndOrderBytes) {
     }
   }
   names.push_back(std::string(longest_block_name, '\xe9'));  // the most order bytes
+  for (std::size_t length : {256u, 16383u}) {
+    // A title of small Cyrillic letters, then "ab" and a digit: the second
+    // takes the title from the first and holds no order bytes of its own.
+    std::string title = std::to_string(length);  // no owner's but its own
+    while (title.size() + 2 <= length - 3) title += "\xd0\xb6";
+    title += std::string(length - 1 - title.size(), 'a');
+    names.push_back(title + "1");
+    names.push_back(title + "2");
+  }
   const std::vector<unsigned char> block = block_of(names);
   EXPECT_EQ(names_of(block.data(), block.size() - names_slack), names);
   std::size_t made = 0;
@@ -36,7 +46,7 @@ TEST(NameBlock, NamesOfAnyLengthKeepTheirBytesAndOrderBytes) {
     EXPECT_EQ(order.bytes, order_bytes_of(own)) << name.length << " bytes";
     made += order.made;
   }
-  EXPECT_EQ(made, 21u);
+  EXPECT_EQ(made, 23u);  // the second of each pair holds none
 }
 
 // A growing block doubles to what it needs, and says so when the bytes it

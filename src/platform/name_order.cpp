@@ -121,7 +121,8 @@ struct made_order {
 // 3 * `length`): all, or those after the characters it shares with `owner`,
 // the owner that `memory` tells of, whose it then takes. None (`out` then
 // unsaid) when they are its own bytes, ASCII letters upper-cased: every
-// ASCII name, and names in scripts without case or in capitals.
+// ASCII name, and names in scripts without case or in capitals; and none
+// after the owner's when only those are (own_rest).
 made_order put_order_bytes(const unsigned char* name, std::size_t length, unsigned char* out,
                            const block_name& owner, order_memory* memory) {
   if (ascii_run(name, length) == length) return {0, 0, false};

@@ -12,19 +12,21 @@
 namespace {
 
 // Each name's order bytes in a block of `names`, made one after another as a
-// reading makes them, are those said plainly, and are held apart from the
-// name when they are not its own bytes, letters upper-cased. (A name that
-// takes the first of its owner's may hold the rest even when they are.)
+// reading makes them, are those said plainly; a name whose order bytes are
+// not its own bytes, letters upper-cased, holds them apart from its bytes or
+// takes the first from its owner. (One whose order bytes are all its own
+// may still take the first from an owner whose order bytes are not.)
 void expect_order_bytes(const std::vector<std::string>& names) {
   std::vector<std::uint32_t> at;
   const std::vector<unsigned char> block = block_of(names, &at);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const order_in_block order = order_bytes_in(name_at(block.data(), at[i]));
+    const block_name name = name_at(block.data(), at[i]);
+    const order_in_block order = order_bytes_in(name);
     const std::string expected = order_bytes_of(names[i]);
     ASSERT_EQ(order.bytes, expected) << ::testing::PrintToString(names[i]) << " after "
                                      << ::testing::PrintToString(i > 0 ? names[i - 1] : "");
     if (expected != folded(names[i])) {
-      ASSERT_TRUE(order.made) << ::testing::PrintToString(names[i]);
+      ASSERT_TRUE(order.made || name.head_length != 0) << ::testing::PrintToString(names[i]);
     }
   }
 }
@@ -143,6 +145,7 @@ TEST(NameOrder, OrderBytesOfSeriesThatTakeTheirTitlesFromAnOwner) {
     EXPECT_NE(name.head_length, 0u) << i;
     EXPECT_EQ(held_apart, !own_tail[i % std::size(tails)]) << i;
   }
+  expect_order_bytes(series);
   expect_order_bytes(names);
 }
 
